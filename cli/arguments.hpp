@@ -1,0 +1,43 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "cli/console.hpp"
+
+namespace tunepeek {
+
+// The words that main handles, in order: the command line's words, with
+// each "@file" word replaced by the words of that response file. Inside a
+// response file an unquoted pattern is replaced by the names it matches and
+// "@file" words nest. Words are produced one at a time, so a long list costs
+// no more memory than the response files themselves.
+class argument_words {
+public:
+    argument_words(int argc, char** argv, console& terminal);
+    // The next word; false when there is none left.
+    bool next(std::string& word);
+
+private:
+    struct response_file {
+        std::string text;
+        std::size_t position = 0;
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+    bool enter_response_file(const std::string& word);
+    void expand_pattern(const std::string& pattern);
+
+    int argc_;
+    char** argv_;
+    int next_argument_ = 1;
+    console& terminal_;
+    std::vector<response_file> nested_;  // the files being read, outermost first
+    std::vector<std::string> matches_;   // names of the pattern being handed out
+    std::size_t next_match_ = 0;
+};
+
+}  // namespace tunepeek
