@@ -1,0 +1,137 @@
+// The whole per-file sequence on a file made from the input. The first two
+// bytes describe how the file behaves, the rest is its content:
+//   byte 0, bit 0:    verbose
+//           bit 1:    standard output is a terminal
+//           bits 2-3: the size given at open: the content's, larger by
+//                     byte 1 (the file shrank before a later read), or
+//                     smaller by byte 1 (it grew)
+//           bits 4-5: which read fails (0: none, 1 to 3: the first to the third)
+//           bit 6:    every read returns at most 1,000 bytes less than asked
+// The sequence may read only inside the file and the frame buffer's first
+// 16,384 bytes, at most three times; whatever it prints must agree with
+// the totals it adds to.
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <string>
+
+#include "check.hpp"
+#include "cli/list_file.hpp"
+
+using namespace tunepeek;
+
+namespace {
+
+class fuzzed_file final : public input {
+public:
+    fuzzed_file(std::span<const std::byte> content, std::int64_t size, int failing_read, bool short_reads)
+        : content_(content), size_(size), failing_read_(failing_read), short_reads_(short_reads) {}
+
+    std::int64_t size() const override { return size_; }
+
+    std::int64_t read_at(std::int64_t offset, std::span<std::byte> into) override {
+        ++reads;
+        FUZZ_REQUIRE(reads <= 3);
+        FUZZ_REQUIRE(offset >= 0 && offset <= std::max<std::int64_t>(size_, 0));
+        FUZZ_REQUIRE(into.size() <= frame_read_size);
+        if (reads == failing_read_) return -1;
+        if (offset >= static_cast<std::int64_t>(content_.size())) return 0;
+        auto count = std::min(into.size(), content_.size() - static_cast<std::size_t>(offset));
+        if (short_reads_) count -= std::min<std::size_t>(count, 1000);
+        std::copy_n(content_.begin() + offset, count, into.begin());
+        return static_cast<std::int64_t>(count);
+    }
+
+    int reads = 0;
+
+private:
+    std::span<const std::byte> content_;
+    std::int64_t size_;
+    int failing_read_;
+    bool short_reads_;
+};
+
+std::int64_t number_at(std::string_view text, std::size_t& cursor) {
+    std::int64_t value = -1;
+    const auto [end, error] = std::from_chars(text.data() + cursor, text.data() + text.size(), value);
+    FUZZ_REQUIRE(error == std::errc{});
+    cursor = static_cast<std::size_t>(end - text.data());
+    return value;
+}
+
+void expect_at(std::string_view text, std::size_t& cursor, std::string_view expected) {
+    FUZZ_REQUIRE(text.compare(cursor, expected.size(), expected) == 0);
+    cursor += expected.size();
+}
+
+// The File and Info lines against what the totals say.
+void check_stream_lines(std::string_view out, const run_totals& totals, std::int64_t size) {
+    FUZZ_REQUIRE(totals.files == 1 && totals.bytes == size);
+    std::size_t cursor = 0;
+    expect_at(out, cursor, "File   : f.mp3 (");
+    FUZZ_REQUIRE(number_at(out, cursor) == size / 1024);
+    expect_at(out, cursor, "K, ");
+    FUZZ_REQUIRE(number_at(out, cursor) == totals.seconds / 60);
+    expect_at(out, cursor, ":");
+    const auto seconds_at = cursor;
+    FUZZ_REQUIRE(number_at(out, cursor) == totals.seconds % 60 && cursor - seconds_at == 2);
+    expect_at(out, cursor, "s)\nInfo   : MPEG ver ");
+    const auto major = number_at(out, cursor);
+    expect_at(out, cursor, ".");
+    const auto minor = number_at(out, cursor);
+    FUZZ_REQUIRE((major == 1 && minor == 0) || (major == 2 && (minor == 0 || minor == 5)));
+    expect_at(out, cursor, " layer ");
+    const auto layer = number_at(out, cursor);
+    FUZZ_REQUIRE(layer >= 1 && layer <= 3);
+    expect_at(out, cursor, ", freq ");
+    number_at(out, cursor);
+    expect_at(out, cursor, "Hz, KBit/s ");
+    const auto bitrate = number_at(out, cursor);
+    FUZZ_REQUIRE(bitrate >= 8 && bitrate <= 448);
+    FUZZ_REQUIRE(totals.seconds == size / (bitrate * 125));
+    FUZZ_REQUIRE(out.substr(cursor).starts_with(", Stereo\n") || out.substr(cursor).starts_with(", Mono\n"));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) return -1;
+    const unsigned behaviour = data[0];
+    const auto content = fuzz::bytes_of(data + 2, size - 2);
+    const bool verbose = behaviour & 1;
+    auto file_size = static_cast<std::int64_t>(content.size());
+    if ((behaviour >> 2 & 3) == 1) file_size += data[1];
+    if ((behaviour >> 2 & 3) == 2) file_size -= std::min<std::int64_t>(file_size, data[1]);
+    fuzzed_file file(content, file_size, static_cast<int>(behaviour >> 4 & 3), behaviour & 0x40);
+
+    // The two bytes beyond the first read's 16,384 must never be written.
+    static std::array<std::byte, frame_buffer_size> frame_buffer;
+    frame_buffer[frame_read_size] = frame_buffer[frame_read_size + 1] = std::byte{0xA5};
+    console terminal;
+    terminal.out.terminal = behaviour & 2;
+    run_totals totals;
+    list_file(file, "f.mp3", verbose, frame_buffer, totals, terminal);
+    FUZZ_REQUIRE(frame_buffer[frame_read_size] == std::byte{0xA5} && frame_buffer[frame_read_size + 1] == std::byte{0xA5});
+
+    const std::string_view out = terminal.out.text, err = terminal.err.text;
+    if (totals.files == 0) {
+        FUZZ_REQUIRE(out.empty() && totals.bytes == 0 && totals.seconds == 0);
+    } else {
+        check_stream_lines(out, totals, file_size);
+        FUZZ_REQUIRE(out.ends_with("\n"));
+    }
+    // Every diagnostic is one line about this file.
+    FUZZ_REQUIRE(err.empty() || err.ends_with("\n"));
+    for (std::size_t start = 0; start < err.size();) {
+        const auto end = err.find('\n', start);
+        const auto diagnostic = err.substr(start, end - start);
+        FUZZ_REQUIRE(diagnostic.starts_with("tunepeek: ") && diagnostic.ends_with(" f.mp3"));
+        start = end + 1;
+    }
+    if (!verbose && totals.files == 1) {
+        // Without verbose a listed file has at most the tag step's diagnostic.
+        FUZZ_REQUIRE(std::count(err.begin(), err.end(), '\n') <= 1);
+    }
+    return 0;
+}
