@@ -14,10 +14,12 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdio>
 #include <string>
 
 #include "check.hpp"
 #include "cli/list_file.hpp"
+#include "mpeg/header.hpp"
 
 using namespace tunepeek;
 
@@ -93,6 +95,33 @@ void check_stream_lines(std::string_view out, const run_totals& totals, std::int
     FUZZ_REQUIRE(out.substr(cursor).starts_with(", Stereo\n") || out.substr(cursor).starts_with(", Mono\n"));
 }
 
+// For a file that behaves, the bytes that the search must cover: the 16,384
+// after an ID3 version 2 tag that the file holds, otherwise the first 16,384.
+// The search there, run directly, gives the header and the verbose report
+// that the sequence must give.
+void check_search(std::span<const std::byte> content, bool verbose, std::string_view out, std::string_view err) {
+    const auto first = content.first(std::min(content.size(), frame_read_size));
+    if (first.size() <= 128) return;
+    const auto tag_length = id3v2_tag_length(first);
+    auto searched = first;
+    if (tag_length != 0 && tag_length <= static_cast<std::int64_t>(content.size())) {
+        const auto start = static_cast<std::size_t>(tag_length);
+        searched = content.subspan(start, std::min(content.size() - start, frame_read_size));
+    }
+    sink report;
+    const auto header = find_mpeg_header(searched, "f.mp3", verbose, report, searched.data() - content.data());
+    FUZZ_REQUIRE(err.starts_with(report.text));
+    if (header.bitrate == 0) {
+        FUZZ_REQUIRE(out.empty());
+        return;
+    }
+    std::array<char, 128> info;
+    std::snprintf(info.data(), info.size(), "\nInfo   : MPEG ver %d.%d layer %d, freq %uHz, KBit/s %d, %s\n",
+                  header.version_major, header.version_minor, header.layer, header.sample_rate, header.bitrate,
+                  header.channel_mode == 3 ? "Mono" : "Stereo");
+    FUZZ_REQUIRE(out.find(info.data()) == out.find('\n'));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -129,6 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_REQUIRE(diagnostic.starts_with("tunepeek: ") && diagnostic.ends_with(" f.mp3"));
         start = end + 1;
     }
+    const bool behaves = (behaviour & 0x7C) == 0 || (behaviour & 0x7C) == 0x0C;
+    if (behaves) check_search(content, verbose, out, err);
     if (!verbose && totals.files == 1) {
         // Without verbose a listed file has at most the tag step's diagnostic.
         FUZZ_REQUIRE(std::count(err.begin(), err.end(), '\n') <= 1);

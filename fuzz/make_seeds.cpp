@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
                     silent_frames(layer1, 1));
     files.push_back(id3v2_title_tag("Hi", 100) + silent_frames(mpeg1, 1) + filled(128, 0));
     files.push_back(id3v2_title_tag("Long", 19977) + silent_frames(mpeg1, 1) + id3v1_tag(tag_1_1));
+    files.push_back(id3v2_title_tag("Edge", 16351) + of({0xFF, 0xFB, 0x00, 0x64, 0, 0}) + silent_frames(mpeg1, 1) +
+                    filled(128, 0));
     files.push_back(id3v2_header(4, 0x10, 50) + filled(50, 0) + of({0xFF, 0xE3, 0x50, 0x44}) + filled(6, 0) +
                     silent_frames(mpeg1, 1));
     files.push_back(filled(16381, 0) + silent_frames(mpeg1, 1));
