@@ -24,6 +24,9 @@ public:
     void flush();
 
 private:
+    // Ends the run with status 1 when standard output could not be written.
+    void check_out(int error);
+
     int out_fd_;
     int err_fd_;
 };
