@@ -1,0 +1,31 @@
+// Runs a fuzz target once on every file in the folders named, without
+// libFuzzer: how kept findings stay regression tests in every build.
+//   <target>_replay FOLDER...
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
+int main(int argc, char** argv) {
+    int inputs = 0;
+    for (int i = 1; i < argc; ++i) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(argv[i], error)) {
+            if (!entry.is_regular_file()) continue;
+            std::ifstream file(entry.path(), std::ios::binary);
+            const std::vector<char> content{std::istreambuf_iterator<char>(file), {}};
+            std::printf("%s\n", entry.path().c_str());
+            std::fflush(stdout);
+            LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(content.data()), content.size());
+            ++inputs;
+        }
+    }
+    std::printf("%d inputs passed\n", inputs);
+    return 0;
+}
