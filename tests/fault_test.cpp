@@ -320,22 +320,29 @@ TEST_F(program, a_run_over_100000_files_keeps_its_totals_and_its_memory) {
 // ---------------------------------------------------------------------------
 // Standard output that cannot be written.
 
+// A descriptor closed when the test leaves its scope.
+struct descriptor {
+    int fd;
+    ~descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
 TEST_F(program, a_full_disk_is_reported_once_with_status_1) {
     write_file(dir / "song", silent_frames(mpeg1, 1) + id3v1_tag(titled));
-    const int full = ::open("/dev/full", O_WRONLY);
-    ASSERT_GE(full, 0);
+    const descriptor full{::open("/dev/full", O_WRONLY)};
+    ASSERT_GE(full.fd, 0);
     const std::string reason = std::strerror(ENOSPC);
     // The report of one file fails at the last flush, that of 1,000 files on
     // the way; the usage text too; diagnostics before the failure stay.
     const std::vector<std::string> one{"song"}, many(1000, "song"), none{}, missing_then_one{"missing", "song"};
     for (const auto& args : {one, many, none, missing_then_one}) {
         SCOPED_TRACE(args.size());
-        const auto got = run(args, dir, full);
+        const auto got = run(args, dir, full.fd);
         const std::string before = args == missing_then_one ? "tunepeek: unable to open input file: missing\n" : "";
         EXPECT_EQ(got.err, before + "tunepeek: write error on standard output: " + reason + "\n");
         EXPECT_EQ(got.status, 1);
     }
-    ::close(full);
 }
 
 TEST_F(program, a_reader_that_closed_the_pipe_ends_the_run_quietly) {
