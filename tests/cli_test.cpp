@@ -1,0 +1,327 @@
+// The built program run on files made here: stdout, stderr and exit status
+// compared exactly.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "mp3_bytes.hpp"
+
+using namespace mp3_bytes;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct result {
+    std::string out, err;
+    int status = -1;
+    bool operator==(const result&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const result& r) {
+    return os << "status " << r.status << "\n--- stdout\n" << r.out << "--- stderr\n" << r.err << "---";
+}
+
+// Drains both pipes until the child closes them, then reaps it.
+result collect(pid_t child, int out_fd, int err_fd) {
+    result r;
+    pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+    std::string* texts[2] = {&r.out, &r.err};
+    int open_fds = 2;
+    while (open_fds > 0) {
+        if (poll(fds, 2, -1) < 0) continue;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+            char block[65536];
+            const ssize_t n = read(fds[i].fd, block, sizeof block);
+            if (n > 0) {
+                texts[i]->append(block, std::size_t(n));
+            } else {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open_fds;
+            }
+        }
+    }
+    int wait_status = 0;
+    waitpid(child, &wait_status, 0);
+    r.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+    return r;
+}
+
+// Runs the program in `folder` with `args`; standard output and standard
+// error are pipes, or pseudo-terminals when `terminals` is set.
+result run_in(const fs::path& folder, const std::vector<std::string>& args, bool terminals = false) {
+    int out[2], err[2];
+    if (terminals) {
+        termios raw{};
+        cfmakeraw(&raw);  // no newline translation, so the bytes arrive as written
+        EXPECT_EQ(openpty(&out[0], &out[1], nullptr, &raw, nullptr), 0);
+        EXPECT_EQ(openpty(&err[0], &err[1], nullptr, &raw, nullptr), 0);
+    } else {
+        EXPECT_EQ(pipe(out), 0);
+        EXPECT_EQ(pipe(err), 0);
+    }
+    std::vector<char*> argv{const_cast<char*>(TUNEPEEK_BINARY)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        dup2(err[1], STDERR_FILENO);
+        const int null = open("/dev/null", O_RDONLY);
+        dup2(null, STDIN_FILENO);
+        if (chdir(folder.c_str()) != 0) _exit(127);
+        execv(TUNEPEEK_BINARY, argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    auto r = collect(child, out[0], err[0]);
+    return r;
+}
+
+class program : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string name = (fs::temp_directory_path() / "tunepeek-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(name.data()), nullptr);
+        folder = name;
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    void write(const std::string& name, const bytes& content) {
+        fs::create_directories((folder / name).parent_path());
+        std::ofstream file(folder / name, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(content.data()), std::streamsize(content.size()));
+    }
+    void write_text(const std::string& name, const std::string& content) { write(name, text(content)); }
+
+    result run(const std::vector<std::string>& args) { return run_in(folder, args); }
+
+    fs::path folder;
+};
+
+const stream_format mpeg1{3, 3, 9, 128, 0, 44100, 1};
+const stream_format mpeg2_mono{2, 3, 8, 64, 0, 22050, 3};
+// 39 frames of 417 or 418 bytes: 16,300 bytes.
+const bytes one_second = silent_frames(mpeg1, 1);
+const bytes no_tag = filled(128, 0);
+const std::string mpeg1_info = "Info   : MPEG ver 1.0 layer 3, freq 44100Hz, KBit/s 128, Stereo\n";
+const std::string usage =
+    "tunepeek " TUNEPEEK_VERSION " - lists MPEG audio files and their ID3 version 1 tags\n"
+    "\n"
+    "Usage: tunepeek [options] <filename(s)>\n"
+    "\n"
+    "Options are:\n"
+    "-v         Verbose output\n"
+    "\n"
+    "Displays the ID3 tag in an MP3 file if present.\n"
+    "Wildcards in the filename are allowed.\n";
+
+TEST_F(program, without_arguments_prints_the_usage_text) {
+    EXPECT_EQ(run({}), (result{usage, "", 0}));
+}
+
+TEST_F(program, with_only_the_option_prints_nothing) {
+    EXPECT_EQ(run({"-v"}), (result{"", "", 0}));
+}
+
+TEST_F(program, lists_one_file_without_a_totals_line) {
+    write("a.mp3", one_second + id3v1_tag({"Song", "Band", "", "", "", 3, 9}));
+    EXPECT_EQ(run({"a.mp3"}),
+              (result{"File   : a.mp3 (16K, 0:01s)\n" + mpeg1_info +
+                          "Artist : Band\nTitle  : Song\nTrack  : 3\nGenre  : Metal\n\n",
+                      "", 0}));
+}
+
+TEST_F(program, reports_each_file_it_cannot_list_and_goes_on) {
+    write("short.mp3", filled(124, 0) + of({0xFF, 0xFB, 0x90, 0x64}));  // 128 bytes
+    write("junk.mp3", filled(20000, 0x41) + one_second);
+    fs::create_directory(folder / "folder.mp3");
+    ASSERT_EQ(mkfifo((folder / "fifo.mp3").c_str(), 0644), 0);  // no writer: must not hang
+    write("good.mp3", one_second + no_tag);
+    EXPECT_EQ(run({"missing.mp3", "-V", "-vv", "-", "*.nothing", "short.mp3", "junk.mp3", "folder.mp3",
+                   "fifo.mp3", "good.mp3"}),
+              (result{"File   : good.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n",
+                      "tunepeek: unable to open input file: missing.mp3\n"
+                      "tunepeek: unable to open input file: -V\n"
+                      "tunepeek: unable to open input file: -vv\n"
+                      "tunepeek: unable to open input file: -\n"
+                      "tunepeek: unable to open input file: *.nothing\n"
+                      "tunepeek: file too short to be an MP3: short.mp3\n"
+                      "tunepeek: no MP3 header found in the first 16384 bytes in: junk.mp3\n"
+                      "tunepeek: unable to open input file: folder.mp3\n"
+                      "tunepeek: unable to open input file: fifo.mp3\n",
+                      0}));
+}
+
+TEST_F(program, a_file_of_129_bytes_is_searched) {
+    write("a.mp3", filled(125, 0) + of({0xFF, 0xF3, 0x90, 0xC4}));
+    EXPECT_EQ(run({"a.mp3"}),
+              (result{"File   : a.mp3 (0K, 0:00s)\nInfo   : MPEG ver 2.0 layer 3, freq 22050Hz, KBit/s 80, Mono\n\n",
+                      "", 0}));
+}
+
+TEST_F(program, verbose_applies_from_where_it_stands) {
+    write("a.mp3", of({0xFF, 0xFB, 0x9C, 0x64}) + one_second + no_tag);
+    const std::string entry = "File   : a.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n";
+    EXPECT_EQ(run({"a.mp3", "-v", "a.mp3", "a.mp3"}),
+              (result{entry + entry + entry + "Total  : 3 files 48K 0:03s\n",
+                      "tunepeek: invalid mpeg header (0xfffb9c64) at: 0x0 in: a.mp3\n"
+                      "tunepeek: invalid mpeg header (0xfffb9c64) at: 0x0 in: a.mp3\n",
+                      0}));
+}
+
+TEST_F(program, totals_count_only_files_whose_stream_lines_were_printed) {
+    write("a.mp3", one_second + no_tag);
+    write("b.mp3", silent_frames(mpeg2_mono, 61) + no_tag);
+    write("short.mp3", filled(100, 0));
+    write("v2.mp3", id3v2_title_tag("x", 10) + one_second + no_tag);  // fails only in the tag step
+    const std::string a = "File   : a.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n";
+    EXPECT_EQ(run({"a.mp3", "short.mp3", "missing"}).out, a);
+    EXPECT_EQ(run({"a.mp3", "b.mp3"}).out,
+              a + "File   : b.mp3 (476K, 1:01s)\nInfo   : MPEG ver 2.0 layer 3, freq 22050Hz, KBit/s 64, Mono\n\n"
+                  "Total  : 2 files 492K 1:02s\n");
+    EXPECT_EQ(run({"a.mp3", "v2.mp3"}),
+              (result{a + "File   : v2.mp3 (16K, 0:01s)\n" + mpeg1_info + "Total  : 2 files 32K 0:02s\n",
+                      "tunepeek: ID3 tag V2.X is not supported: v2.mp3\n", 0}));
+}
+
+TEST_F(program, a_sparse_file_of_5_gib_shows_its_true_size_and_time) {
+    write("big.mp3", one_second);
+    const auto big = folder / "big.mp3";
+    fs::resize_file(big, (5LL << 30) - 128);
+    std::ofstream(big, std::ios::binary | std::ios::app)
+        .write(reinterpret_cast<const char*>(id3v1_tag({"Long", "", "", "", "", 0, 255}).data()), 128);
+    write("small.mp3", one_second + no_tag);
+    EXPECT_EQ(run({"big.mp3", "small.mp3", "big.mp3"}).out,
+              "File   : big.mp3 (5242880K, 5592:24s)\n" + mpeg1_info + "Title  : Long\n\n" +
+                  "File   : small.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n" +
+                  "File   : big.mp3 (5242880K, 5592:24s)\n" + mpeg1_info + "Title  : Long\n\n" +
+                  "Total  : 3 files 10485776K 11184:49s\n");
+}
+
+TEST_F(program, response_files_give_their_words_in_place) {
+    write("a.mp3", one_second + no_tag);
+    write("dir/b c.mp3", silent_frames(mpeg2_mono, 1) + no_tag);
+    write("dir/z.mp3", one_second + no_tag);
+    write("dir/.hidden.mp3", one_second + no_tag);
+    write("dir/Y.mp3", one_second + no_tag);
+    write_text("inner.list", "a.mp3\n");
+    // Quotes group and are removed; a quoted pattern or "@" word is a name.
+    write_text("outer.list", "\"dir/b c.mp3\" @inner.list\n  '*.mp3' \"@inner.list\"\n@missing.list dir/*.mp3 no*.match\n");
+    const std::string a = "File   : a.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n";
+    const std::string bc = "File   : dir/b c.mp3 (8K, 0:01s)\nInfo   : MPEG ver 2.0 layer 3, freq 22050Hz, KBit/s 64, Mono\n\n";
+    const std::string y = "File   : dir/Y.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n";
+    const std::string z = "File   : dir/z.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n";
+    EXPECT_EQ(run({"-v", "@outer.list", "a.mp3"}),
+              (result{bc + a + y + bc + z + a + "Total  : 6 files 80K 0:06s\n",
+                      "tunepeek: unable to open input file: *.mp3\n"
+                      "tunepeek: unable to open input file: @inner.list\n"
+                      "tunepeek: unable to open input file: @missing.list\n"
+                      "tunepeek: unable to open input file: no*.match\n",
+                      0}));
+}
+
+TEST_F(program, command_line_words_are_not_expanded_again) {
+    write("a.mp3", one_second + no_tag);
+    EXPECT_EQ(run({"*.mp3"}), (result{"", "tunepeek: unable to open input file: *.mp3\n", 0}));
+    // An "@" word naming no readable file, a folder included, is a file name.
+    fs::create_directory(folder / "dir");
+    EXPECT_EQ(run({"@nothing", "@dir", "@"}),
+              (result{"", "tunepeek: unable to open input file: @nothing\n"
+                          "tunepeek: unable to open input file: @dir\n"
+                          "tunepeek: unable to open input file: @\n", 0}));
+}
+
+TEST_F(program, response_files_that_come_to_nothing_leave_the_usage_text) {
+    write_text("empty.list", " \n\n");
+    write_text("nested.list", "@empty.list\n");
+    EXPECT_EQ(run({"@empty.list", "@nested.list"}), (result{usage, "", 0}));
+}
+
+TEST_F(program, a_response_file_that_names_itself_ends) {
+    write("a.mp3", one_second + no_tag);
+    write_text("self.list", "a.mp3 @self.list a.mp3\n");
+    write_text("ping.list", "@pong.list\n");
+    write_text("pong.list", "a.mp3 @ping.list\n");
+    const std::string a = "File   : a.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n";
+    EXPECT_EQ(run({"@self.list"}),
+              (result{a + a + "Total  : 2 files 32K 0:02s\n",
+                      "tunepeek: response file names itself: @self.list\n", 0}));
+    EXPECT_EQ(run({"@ping.list"}),
+              (result{a, "tunepeek: response file names itself: @ping.list\n", 0}));
+}
+
+TEST_F(program, an_id3v2_tag_in_front_is_passed_over) {
+    write("tagged.mp3", id3v2_title_tag("Hi", 30000) + one_second + id3v1_tag({"Hi", "", "", "", "", 0, 255}));
+    write("untagged.mp3", id3v2_title_tag("Hi", 30000) + one_second + no_tag);
+    EXPECT_EQ(run({"tagged.mp3", "untagged.mp3"}),
+              (result{"File   : tagged.mp3 (45K, 0:02s)\n" + mpeg1_info + "Title  : Hi\n\n" +
+                          "File   : untagged.mp3 (45K, 0:02s)\n" + mpeg1_info + "Total  : 2 files 90K 0:04s\n",
+                      "tunepeek: ID3 tag V2.X is not supported: untagged.mp3\n", 0}));
+}
+
+TEST_F(program, control_bytes_in_names_are_masked_only_on_a_terminal) {
+    const std::string name = "a\x1b[31m\x07\x7f\xc3\xa9.mp3";
+    write(name, one_second + id3v1_tag({"t\x1b[2J", "", "", "", "", 0, 255}));
+    const std::string shown = "a?[31m??\xc3\xa9.mp3";
+    const result piped = run_in(folder, {name, "no\x1bpe"});
+    EXPECT_EQ(piped, (result{"File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "Title  : t\x1b[2J\n\n",
+                             "tunepeek: unable to open input file: no\x1bpe\n", 0}));
+    const result on_terminal = run_in(folder, {name, "no\x1bpe"}, true);
+    EXPECT_EQ(on_terminal, (result{"File   : " + shown + " (16K, 0:01s)\n" + mpeg1_info + "Title  : t?[2J\n\n",
+                                   "tunepeek: unable to open input file: no?pe\n", 0}));
+}
+
+TEST(samples, are_what_the_generator_makes) {
+    std::string made = (fs::temp_directory_path() / "tunepeek-samples-XXXXXX").string();
+    ASSERT_NE(mkdtemp(made.data()), nullptr);
+    ASSERT_EQ(std::system((std::string(MAKE_SAMPLES_BINARY) + " " + made).c_str()), 0);
+    std::size_t compared = 0;
+    for (const auto& entry : fs::directory_iterator(made)) {
+        const auto shipped = fs::path(SAMPLES_DIR) / entry.path().filename();
+        std::ifstream a(entry.path(), std::ios::binary), b(shipped, std::ios::binary);
+        const std::string made_bytes{std::istreambuf_iterator<char>(a), {}};
+        const std::string shipped_bytes{std::istreambuf_iterator<char>(b), {}};
+        EXPECT_TRUE(made_bytes == shipped_bytes) << shipped;
+        ++compared;
+    }
+    EXPECT_EQ(compared, 4u);
+    fs::remove_all(made);
+}
+
+TEST(samples, are_listed_as_the_readme_shows) {
+    const std::string expected =
+        "File   : 8khz-id3v2-and-v1-tags.mp3 (8K, 0:04s)\n"
+        "Info   : MPEG ver 2.5 layer 3, freq 8000Hz, KBit/s 16, Mono\n"
+        "Artist : Low Rate\nTitle  : Hush\nAlbum  : Silence Sampler\nYear   : 2026\nTrack  : 4\n\n"
+        "File   : joint-stereo-v1.1-tag.mp3 (31K, 0:02s)\n"
+        "Info   : MPEG ver 1.0 layer 3, freq 44100Hz, KBit/s 128, Stereo\n"
+        "Artist : The Zeros\nTitle  : Quiet Morning\nAlbum  : Silence Sampler\nYear   : 2026\n"
+        "Comment: made by make_samples\nTrack  : 1\nGenre  : Electronic\n\n"
+        "File   : layer2-no-tag.mp3 (31K, 0:02s)\n"
+        "Info   : MPEG ver 1.0 layer 2, freq 48000Hz, KBit/s 128, Stereo\n\n"
+        "File   : mono-v1.0-tag.mp3 (15K, 0:02s)\n"
+        "Info   : MPEG ver 2.0 layer 3, freq 22050Hz, KBit/s 64, Mono\n"
+        "Artist : Mute Button\nTitle  : Nothing At All\nYear   : 1999\n"
+        "Comment: a comment of thirty bytes....\nGenre  : Other\n\n"
+        "Total  : 4 files 87K 0:10s\n";
+    EXPECT_EQ(run_in(SAMPLES_DIR, {"8khz-id3v2-and-v1-tags.mp3", "joint-stereo-v1.1-tag.mp3",
+                                   "layer2-no-tag.mp3", "mono-v1.0-tag.mp3"}),
+              (result{expected, "", 0}));
+}
+
+}  // namespace
