@@ -1,8 +1,7 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,8 +24,10 @@ private:
     struct response_file {
         std::string text;
         std::size_t position = 0;
-        dev_t device = 0;
-        ino_t inode = 0;
+        // Which file it is, so that one that names itself is caught: on POSIX
+        // device and inode, on Windows volume serial number and file index.
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
     };
     bool enter_response_file(const std::string& word);
     void expand_pattern(const std::string& pattern);

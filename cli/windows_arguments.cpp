@@ -1,0 +1,202 @@
+#include "cli/arguments.hpp"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string_view>
+
+#include "cli/words.hpp"
+
+namespace tunepeek {
+namespace {
+
+constexpr auto npos = std::string_view::npos;
+constexpr std::string_view separators = "/\\";
+
+// The command line after the program's own name. That name is delimited
+// as the C runtime does it: by quotes when it begins with one, else by white space.
+std::string command_line_tail() {
+    const char* line = ::GetCommandLineA();
+    if (*line == '"') {
+        ++line;
+        while (*line != '\0' && *line != '"') ++line;
+        if (*line == '"') ++line;
+    } else {
+        while (*line != '\0' && *line != ' ' && *line != '\t') ++line;
+    }
+    return line;
+}
+
+// The whole content of an open file.
+bool read_all(HANDLE handle, std::string& text) {
+    char block[65536];
+    for (;;) {
+        DWORD count = 0;
+        if (!::ReadFile(handle, block, sizeof block, &count, nullptr)) return false;
+        if (count == 0) return true;
+        text.append(block, count);
+    }
+}
+
+// Names on Windows are found regardless of the case of ASCII letters, and
+// so they are matched here.
+unsigned char lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+unsigned char upper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+
+// Whether `c` is in the bracket expression `set`, the text between "[" and
+// "]": single bytes and ranges such as a-z, all negated by a leading ! or ^.
+bool in_set(std::string_view set, unsigned char c) {
+    std::size_t i = 0;
+    const bool negated = !set.empty() && (set[0] == '!' || set[0] == '^');
+    if (negated) ++i;
+    bool found = false;
+    for (; i < set.size(); ++i) {
+        const auto first = static_cast<unsigned char>(set[i]);
+        if (i + 2 < set.size() && set[i + 1] == '-') {
+            const auto last = static_cast<unsigned char>(set[i + 2]);
+            for (const unsigned char form : {c, lower(c), upper(c)}) found = found || (form >= first && form <= last);
+            i += 2;
+        } else {
+            found = found || lower(first) == lower(c);
+        }
+    }
+    return found != negated;
+}
+
+// Whether the pattern element at `p` (?, a bracket expression or a byte)
+// matches `c`; `after` is where the next element begins. A "[" without its
+// "]" is a plain byte. A "]" right after "[" or "[!" belongs to the set.
+bool element_matches(std::string_view pattern, std::size_t p, unsigned char c, std::size_t& after) {
+    after = p + 1;
+    if (pattern[p] == '?') return true;
+    if (pattern[p] == '[') {
+        std::size_t end = p + 1;
+        if (end < pattern.size() && (pattern[end] == '!' || pattern[end] == '^')) ++end;
+        if (end < pattern.size() && pattern[end] == ']') ++end;
+        end = pattern.find(']', end);
+        if (end != npos) {
+            after = end + 1;
+            return in_set(pattern.substr(p + 1, end - p - 1), c);
+        }
+    }
+    return lower(static_cast<unsigned char>(pattern[p])) == lower(c);
+}
+
+// Whether `name` matches the whole of `pattern`: * stands for any run of
+// bytes, ? for any one byte, [...] for one byte of a set.
+bool matches(std::string_view pattern, std::string_view name) {
+    std::size_t p = 0, n = 0;
+    std::size_t star_p = npos, star_n = 0;  // the last * seen, and where its run now ends
+    while (n < name.size()) {
+        std::size_t after = 0;
+        if (p < pattern.size() && pattern[p] == '*') {
+            star_p = ++p;
+            star_n = n;
+        } else if (p < pattern.size() && element_matches(pattern, p, static_cast<unsigned char>(name[n]), after)) {
+            p = after;
+            ++n;
+        } else if (star_p != npos) {
+            p = star_p;
+            n = ++star_n;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+// Adds to `found` the names that the pattern's `rest` matches below
+// `written`, the part of the name already settled (empty, or ending in a
+// separator or a drive). Every component may hold pattern characters; a
+// separator is kept as written.
+void expand(const std::string& written, std::string_view rest, std::vector<std::string>& found) {
+    const auto separator = rest.find_first_of(separators);
+    const auto component = rest.substr(0, separator);
+    const auto tail = separator == npos ? std::string_view{} : rest.substr(separator);
+    const auto tail_name = tail.find_first_not_of(separators);
+    // The name so far, with the separators that follow it.
+    const auto go_on = [&](std::string path, bool is_folder) {
+        if (tail.empty()) {
+            found.push_back(std::move(path));
+        } else if (is_folder) {
+            path += tail.substr(0, tail_name);
+            if (tail_name == npos) found.push_back(std::move(path));
+            else expand(path, tail.substr(tail_name), found);
+        }
+    };
+    if (!is_pattern(component)) {
+        const std::string path = written + std::string(component);
+        const DWORD attributes = ::GetFileAttributesA(path.empty() ? "." : path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES) go_on(path, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+        return;
+    }
+    WIN32_FIND_DATAA entry{};
+    const HANDLE search = ::FindFirstFileA((written + "*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::string_view name = entry.cFileName;
+        // Names that begin with a dot ("." and ".." among them) count as hidden, as on POSIX.
+        if (name.starts_with('.') || (entry.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0) continue;
+        if (matches(component, name)) go_on(written + std::string(name), (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+    } while (::FindNextFileA(search, &entry));
+    ::FindClose(search);
+}
+
+}  // namespace
+
+// The program takes its command line apart itself, by the rules of a
+// response file's text: the C runtime's own splitting knows backslash
+// escapes but no single quotes, and expands no pattern by default.
+argument_words::argument_words(int, char**, console& terminal) : argc_(0), argv_(nullptr), terminal_(terminal) {
+    response_file command_line;
+    command_line.text = command_line_tail();
+    command_line.device = ~std::uint64_t{0};  // no file: volume serial numbers have 32 bits
+    nested_.push_back(std::move(command_line));
+}
+
+// Starts reading the response file that `word` names. False when it cannot
+// be read: the word is then handed over as a file name.
+bool argument_words::enter_response_file(const std::string& word) {
+    const std::string path = word.substr(1);
+    if (path.empty() || path.find('\0') != std::string::npos) return false;
+    const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION status{};
+    bool readable = ::GetFileType(handle) == FILE_TYPE_DISK && ::GetFileInformationByHandle(handle, &status);
+    response_file file;
+    file.device = status.dwVolumeSerialNumber;
+    file.inode = std::uint64_t{status.nFileIndexHigh} << 32 | status.nFileIndexLow;
+    const bool nested_in_itself = readable && std::any_of(nested_.begin(), nested_.end(), [&](const response_file& f) {
+        return f.device == file.device && f.inode == file.inode;
+    });
+    if (nested_in_itself) {
+        ::CloseHandle(handle);
+        warn(terminal_.err, "response file names itself: ", outside{word});
+        terminal_.sync();
+        return true;  // the word is spent
+    }
+    readable = readable && read_all(handle, file.text);
+    ::CloseHandle(handle);
+    if (!readable) return false;
+    nested_.push_back(std::move(file));
+    return true;
+}
+
+void argument_words::expand_pattern(const std::string& pattern) {
+    matches_.clear();
+    next_match_ = 0;
+    if (pattern.find('\0') == std::string::npos) {
+        // A drive such as "C:" is settled; names then follow on that drive's current folder.
+        const bool drive = pattern.size() >= 2 && pattern[1] == ':' && !is_pattern(pattern.substr(0, 1));
+        expand(drive ? pattern.substr(0, 2) : std::string{}, std::string_view(pattern).substr(drive ? 2 : 0),
+               matches_);
+    }
+    // Byte by byte, whatever the code page's collation.
+    std::sort(matches_.begin(), matches_.end());
+    if (matches_.empty()) matches_.push_back(pattern);
+}
+
+}  // namespace tunepeek
