@@ -1,5 +1,13 @@
 // The built program run on files made here: stdout, stderr and exit status
 // compared exactly.
+//
+// The program under test is the one built here, or the command that the
+// environment variable TUNEPEEK_UNDER_TEST gives (words separated by blanks,
+// looked up on the PATH). With TUNEPEEK_WINDOWS set as well, that command
+// runs the Windows program (under Wine: the run_with_command_line helper):
+// it is handed one command line, quoted so that it yields the same words,
+// and the CR LF its text streams write for each newline is checked and
+// turned back, so that every expected text below serves both.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -60,9 +69,63 @@ result collect(pid_t child, int out_fd, int err_fd) {
     return r;
 }
 
+struct under_test {
+    std::vector<std::string> command;
+    bool windows = false;
+};
+
+const under_test& program_under_test() {
+    static const under_test program = [] {
+        under_test p;
+        const char* command = std::getenv("TUNEPEEK_UNDER_TEST");
+        std::istringstream words(command != nullptr && *command != '\0' ? command : TUNEPEEK_BINARY);
+        for (std::string word; words >> word;) p.command.push_back(word);
+        const char* windows = std::getenv("TUNEPEEK_WINDOWS");
+        p.windows = windows != nullptr && *windows != '\0';
+        return p;
+    }();
+    return program;
+}
+
+bool on_windows() { return program_under_test().windows; }
+
+// The Windows command line that the program takes apart into `args`: a word
+// with white space, a quote or a pattern character stands in double quotes
+// (a double quote itself in single ones), so it is taken literally as the
+// POSIX program takes its arguments.
+std::string windows_command_line(const std::vector<std::string>& args) {
+    std::string line;
+    for (const auto& a : args) {
+        if (!line.empty()) line += ' ';
+        if (!a.empty() && a.find_first_of(" \t\n\v\f\r\"'*?[") == std::string::npos) {
+            line += a;
+            continue;
+        }
+        line += '"';
+        for (char c : a) line += c == '"' ? std::string("\"'\"'\"") : std::string(1, c);
+        line += '"';
+    }
+    return line;
+}
+
+// A text stream's bytes as the program wrote them: each newline arrived as
+// CR LF. A newline without its CR shows as a marker, so the comparison fails.
+std::string from_text_stream(const std::string& written) {
+    std::string text;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (written[i] == '\r' && i + 1 < written.size() && written[i + 1] == '\n') continue;
+        if (written[i] == '\n' && (i == 0 || written[i - 1] != '\r')) text += "<LF without CR>";
+        text += written[i];
+    }
+    return text;
+}
+
 // Runs the program in `folder` with `args`; standard output and standard
-// error are pipes, or pseudo-terminals when `terminals` is set.
-result run_in(const fs::path& folder, const std::vector<std::string>& args, bool terminals = false) {
+// error are pipes, or pseudo-terminals when `terminals` is set. When
+// `shell_line` is set, `args` holds one command line instead, which the
+// Windows program takes apart itself, and the shell does for the POSIX one.
+result run_in(const fs::path& folder, const std::vector<std::string>& args, bool terminals = false,
+              bool shell_line = false) {
     int out[2], err[2];
     if (terminals) {
         termios raw{};
@@ -73,8 +136,19 @@ result run_in(const fs::path& folder, const std::vector<std::string>& args, bool
         EXPECT_EQ(pipe(out), 0);
         EXPECT_EQ(pipe(err), 0);
     }
-    std::vector<char*> argv{const_cast<char*>(TUNEPEEK_BINARY)};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    const auto& program = program_under_test();
+    std::vector<std::string> words = program.command;
+    if (program.windows) {
+        words.push_back(shell_line ? args.at(0) : windows_command_line(args));
+    } else if (shell_line) {
+        std::string line = "exec";
+        for (const auto& word : program.command) line += " '" + word + "'";
+        words = {"/bin/sh", "-c", line + " " + args.at(0)};
+    } else {
+        words.insert(words.end(), args.begin(), args.end());
+    }
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     const pid_t child = fork();
     if (child == 0) {
@@ -83,12 +157,17 @@ result run_in(const fs::path& folder, const std::vector<std::string>& args, bool
         const int null = open("/dev/null", O_RDONLY);
         dup2(null, STDIN_FILENO);
         if (chdir(folder.c_str()) != 0) _exit(127);
-        execv(TUNEPEEK_BINARY, argv.data());
+        setenv("LC_ALL", "C", 1);  // the shell sorts the names of a pattern byte by byte
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(out[1]);
     close(err[1]);
     auto r = collect(child, out[0], err[0]);
+    if (program.windows) {
+        r.out = from_text_stream(r.out);
+        r.err = from_text_stream(r.err);
+    }
     return r;
 }
 
@@ -109,6 +188,8 @@ protected:
     void write_text(const std::string& name, const std::string& content) { write(name, text(content)); }
 
     result run(const std::vector<std::string>& args) { return run_in(folder, args); }
+    // The words of a command line as the platform's start-up or shell makes them.
+    result run_line(const std::string& command_line) { return run_in(folder, {command_line}, false, true); }
 
     fs::path folder;
 };
@@ -150,7 +231,11 @@ TEST_F(program, reports_each_file_it_cannot_list_and_goes_on) {
     write("short.mp3", filled(124, 0) + of({0xFF, 0xFB, 0x90, 0x64}));  // 128 bytes
     write("junk.mp3", filled(20000, 0x41) + one_second);
     fs::create_directory(folder / "folder.mp3");
-    ASSERT_EQ(mkfifo((folder / "fifo.mp3").c_str(), 0644), 0);  // no writer: must not hang
+    // Windows knows no FIFO on disk (Wine would open one as a file that
+    // blocks), so there the name names nothing; devices are tested apart.
+    if (!on_windows()) {
+        ASSERT_EQ(mkfifo((folder / "fifo.mp3").c_str(), 0644), 0);  // no writer: must not hang
+    }
     write("good.mp3", one_second + no_tag);
     EXPECT_EQ(run({"missing.mp3", "-V", "-vv", "-", "*.nothing", "short.mp3", "junk.mp3", "folder.mp3",
                    "fifo.mp3", "good.mp3"}),
@@ -275,6 +360,8 @@ TEST_F(program, an_id3v2_tag_in_front_is_passed_over) {
 }
 
 TEST_F(program, control_bytes_in_names_are_masked_only_on_a_terminal) {
+    if (on_windows())
+        GTEST_SKIP() << "Windows file names cannot hold control bytes, and the terminal here is a POSIX pseudo-terminal";
     const std::string name = "a\x1b[31m\x07\x7f\xc3\xa9.mp3";
     write(name, one_second + id3v1_tag({"t\x1b[2J", "", "", "", "", 0, 255}));
     const std::string shown = "a?[31m??\xc3\xa9.mp3";
@@ -284,6 +371,46 @@ TEST_F(program, control_bytes_in_names_are_masked_only_on_a_terminal) {
     const result on_terminal = run_in(folder, {name, "no\x1bpe"}, true);
     EXPECT_EQ(on_terminal, (result{"File   : " + shown + " (16K, 0:01s)\n" + mpeg1_info + "Title  : t?[2J\n\n",
                                    "tunepeek: unable to open input file: no?pe\n", 0}));
+}
+
+TEST_F(program, tag_bytes_reach_a_file_unchanged_but_for_newlines) {
+    write("a.mp3", one_second + id3v1_tag({"cr\r eof\x1a hi\xff", "two\nlines", "", "", "", 0, 255}));
+    EXPECT_EQ(run({"a.mp3"}), (result{"File   : a.mp3 (16K, 0:01s)\n" + mpeg1_info +
+                                          "Artist : two\nlines\nTitle  : cr\r eof\x1a hi\xff\n\n",
+                                      "", 0}));
+}
+
+TEST_F(program, command_line_words_are_split_and_their_patterns_expanded) {
+    for (const char* name : {"a.mp3", "b.mp3", "c d.mp3", "Z.mp3", ".hidden.mp3", "dir/x.mp3", "dir/.y.mp3",
+                             "dir/sub/z.mp3"})
+        write(name, one_second + no_tag);
+    write_text("list", "[ab].mp3\n");
+    const auto entry = [](const std::string& name) {
+        return "File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n";
+    };
+    // Sorted byte by byte: capitals first.
+    EXPECT_EQ(run_line(" *.mp3\t'c d.mp3'  \"*.mp3\" d?r/*.mp3 */sub/*.mp3 [ab].mp3 @list no*.such"),
+              (result{entry("Z.mp3") + entry("a.mp3") + entry("b.mp3") + entry("c d.mp3") + entry("c d.mp3") +
+                          entry("dir/x.mp3") + entry("dir/sub/z.mp3") + entry("a.mp3") + entry("b.mp3") +
+                          entry("a.mp3") + entry("b.mp3") + "Total  : 11 files 176K 0:11s\n",
+                      "tunepeek: unable to open input file: *.mp3\n"
+                      "tunepeek: unable to open input file: no*.such\n",
+                      0}));
+}
+
+TEST_F(program, windows_words_quotes_cases_and_devices) {
+    if (!on_windows()) GTEST_SKIP() << "on POSIX the shell makes the words, and names keep their case";
+    write("Song.MP3", one_second + no_tag);
+    write_text("list", "Song.MP3\n");
+    const std::string song = "File   : Song.MP3 (16K, 0:01s)\n" + mpeg1_info + "\n";
+    // Names are found regardless of case, and so are patterns matched; a
+    // quoted "@" word is a name; a device is no file; an open quote runs to the end.
+    EXPECT_EQ(run_line("*.mp3 s[n-p]NG.mp? \"@list\" NUL 'x  y"),
+              (result{song + song + "Total  : 2 files 32K 0:02s\n",
+                      "tunepeek: unable to open input file: @list\n"
+                      "tunepeek: unable to open input file: NUL\n"
+                      "tunepeek: unable to open input file: x  y\n",
+                      0}));
 }
 
 TEST(samples, are_what_the_generator_makes) {
