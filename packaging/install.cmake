@@ -14,8 +14,8 @@ tunepeek decodes the first MPEG audio frame header of each file it is given
 and prints the stream's version, layer, sampling frequency, bit rate and
 channel mode, a playing time estimated from the file's size, and the file's
 ID3 version 1 or 1.1 tag. With several files a last line gives their number,
-total size and total playing time. It reads 16 KiB and 128 bytes of each
-file, so it lists large music collections about as fast as they can be read.]])
+total size and total playing time. It reads only the first 16 KiB and the
+last 128 bytes of a file, so that large music collections are listed fast.]])
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
