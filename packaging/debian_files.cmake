@@ -42,3 +42,7 @@ file(WRITE "${doc}/changelog"
  -- ${CPACK_PACKAGE_CONTACT}  ${date}
 ")
 compress("${doc}/changelog")
+
+file(MAKE_DIRECTORY "${root}/share/lintian/overrides")
+file(COPY_FILE "${CPACK_TUNEPEEK_LINTIAN_OVERRIDES}"
+     "${root}/share/lintian/overrides/${CPACK_PACKAGE_NAME}" ONLY_IF_DIFFERENT)
