@@ -16,6 +16,8 @@ compress("${root}/${CPACK_TUNEPEEK_MANDIR}/man1/tunepeek.1")
 # The licence in the machine-readable copyright format: its text indented by
 # one blank, with " ." for each empty line.
 file(READ "${CPACK_TUNEPEEK_LICENSE_FILE}" licence)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" notice "${licence}")
+set(holders "${CMAKE_MATCH_1}")
 string(FIND "${licence}" "Permission" terms_start)
 string(SUBSTRING "${licence}" ${terms_start} -1 terms)
 string(STRIP "${terms}" terms)
@@ -27,7 +29,7 @@ Upstream-Name: ${CPACK_PACKAGE_NAME}
 Upstream-Contact: ${CPACK_PACKAGE_CONTACT}
 
 Files: *
-Copyright: 2026 ${CPACK_PACKAGE_VENDOR}
+Copyright: ${holders}
 License: Expat
  ${terms}
 ")
