@@ -30,7 +30,11 @@ private:
         std::uint64_t inode = 0;
     };
     bool enter_response_file(const std::string& word);
+    // True, and said, when the response file `word` is one being read already.
+    bool names_itself(const response_file& file, const std::string& word);
     void expand_pattern(const std::string& pattern);
+    // Adds the names that match `pattern`, hidden entries left out, in any order.
+    static void add_matching_names(const std::string& pattern, std::vector<std::string>& names);
 
     int argc_;
     char** argv_;

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "cli/words.hpp"
@@ -49,18 +48,13 @@ bool argument_words::enter_response_file(const std::string& word) {
     bool readable = ::fstat(fd, &status) == 0 && (S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode));
     if (readable && S_ISFIFO(status.st_mode))
         readable = ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
-    const bool nested_in_itself = readable && std::any_of(nested_.begin(), nested_.end(), [&](const response_file& f) {
-        return f.device == status.st_dev && f.inode == status.st_ino;
-    });
-    if (nested_in_itself) {
-        ::close(fd);
-        warn(terminal_.err, "response file names itself: ", outside{word});
-        terminal_.sync();
-        return true;  // the word is spent
-    }
     response_file file;
     file.device = status.st_dev;
     file.inode = status.st_ino;
+    if (readable && names_itself(file, word)) {
+        ::close(fd);
+        return true;  // the word is spent
+    }
     readable = readable && read_all(fd, file.text);
     ::close(fd);
     if (!readable) return false;
@@ -68,20 +62,15 @@ bool argument_words::enter_response_file(const std::string& word) {
     return true;
 }
 
-void argument_words::expand_pattern(const std::string& pattern) {
-    matches_.clear();
-    next_match_ = 0;
+void argument_words::add_matching_names(const std::string& pattern, std::vector<std::string>& names) {
     glob_t found{};
-    if (pattern.find('\0') == std::string::npos && ::glob(pattern.c_str(), GLOB_NOSORT, nullptr, &found) == 0) {
+    if (::glob(pattern.c_str(), GLOB_NOSORT, nullptr, &found) == 0) {
         for (std::size_t i = 0; i < found.gl_pathc; ++i) {
             std::string name = found.gl_pathv[i];
-            if (!is_hidden(name)) matches_.push_back(std::move(name));
+            if (!is_hidden(name)) names.push_back(std::move(name));
         }
     }
     ::globfree(&found);
-    // Byte by byte, whatever the locale's collation.
-    std::sort(matches_.begin(), matches_.end());
-    if (matches_.empty()) matches_.push_back(pattern);
 }
 
 }  // namespace tunepeek

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <string_view>
 
 #include "cli/words.hpp"
@@ -169,13 +168,8 @@ bool argument_words::enter_response_file(const std::string& word) {
     response_file file;
     file.device = status.dwVolumeSerialNumber;
     file.inode = std::uint64_t{status.nFileIndexHigh} << 32 | status.nFileIndexLow;
-    const bool nested_in_itself = readable && std::any_of(nested_.begin(), nested_.end(), [&](const response_file& f) {
-        return f.device == file.device && f.inode == file.inode;
-    });
-    if (nested_in_itself) {
+    if (readable && names_itself(file, word)) {
         ::CloseHandle(handle);
-        warn(terminal_.err, "response file names itself: ", outside{word});
-        terminal_.sync();
         return true;  // the word is spent
     }
     readable = readable && read_all(handle, file.text);
@@ -185,18 +179,10 @@ bool argument_words::enter_response_file(const std::string& word) {
     return true;
 }
 
-void argument_words::expand_pattern(const std::string& pattern) {
-    matches_.clear();
-    next_match_ = 0;
-    if (pattern.find('\0') == std::string::npos) {
-        // A drive such as "C:" is settled; names then follow on that drive's current folder.
-        const bool drive = pattern.size() >= 2 && pattern[1] == ':' && !is_pattern(pattern.substr(0, 1));
-        expand(drive ? pattern.substr(0, 2) : std::string{}, std::string_view(pattern).substr(drive ? 2 : 0),
-               matches_);
-    }
-    // Byte by byte, whatever the code page's collation.
-    std::sort(matches_.begin(), matches_.end());
-    if (matches_.empty()) matches_.push_back(pattern);
+void argument_words::add_matching_names(const std::string& pattern, std::vector<std::string>& names) {
+    // A drive such as "C:" is settled; names then follow in that drive's current folder.
+    const bool drive = pattern.size() >= 2 && pattern[1] == ':' && !is_pattern(pattern.substr(0, 1));
+    expand(drive ? pattern.substr(0, 2) : std::string{}, std::string_view(pattern).substr(drive ? 2 : 0), names);
 }
 
 }  // namespace tunepeek
