@@ -381,18 +381,20 @@ TEST_F(program, tag_bytes_reach_a_file_unchanged_but_for_newlines) {
 }
 
 TEST_F(program, command_line_words_are_split_and_their_patterns_expanded) {
-    for (const char* name : {"a.mp3", "b.mp3", "c d.mp3", "Z.mp3", ".hidden.mp3", "dir/x.mp3", "dir/.y.mp3",
-                             "dir/sub/z.mp3"})
+    for (const char* name : {"a.mp3", "b.mp3", "c d.mp3", "Z.mp3", "[x.mp3", ".hidden.mp3", "dir/x.mp3",
+                             "dir/.y.mp3", "dir/sub/z.mp3"})
         write(name, one_second + no_tag);
     write_text("list", "[ab].mp3\n");
     const auto entry = [](const std::string& name) {
         return "File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n";
     };
-    // Sorted byte by byte: capitals first.
-    EXPECT_EQ(run_line(" *.mp3\t'c d.mp3'  \"*.mp3\" d?r/*.mp3 */sub/*.mp3 [ab].mp3 @list no*.such"),
-              (result{entry("Z.mp3") + entry("a.mp3") + entry("b.mp3") + entry("c d.mp3") + entry("c d.mp3") +
-                          entry("dir/x.mp3") + entry("dir/sub/z.mp3") + entry("a.mp3") + entry("b.mp3") +
-                          entry("a.mp3") + entry("b.mp3") + "Total  : 11 files 176K 0:11s\n",
+    // Sorted byte by byte: capitals first. A "[" without its "]" is itself.
+    EXPECT_EQ(run_line(" *.mp3\t'c d.mp3'  \"*.mp3\" d?r/*.mp3 */sub/*.mp3 [ab].mp3 @list no*.such "
+                       "[!ab].mp3 [a-b].mp3 [x.mp3"),
+              (result{entry("Z.mp3") + entry("[x.mp3") + entry("a.mp3") + entry("b.mp3") + entry("c d.mp3") +
+                          entry("c d.mp3") + entry("dir/x.mp3") + entry("dir/sub/z.mp3") + entry("a.mp3") +
+                          entry("b.mp3") + entry("a.mp3") + entry("b.mp3") + entry("Z.mp3") + entry("a.mp3") +
+                          entry("b.mp3") + entry("[x.mp3") + "Total  : 16 files 256K 0:16s\n",
                       "tunepeek: unable to open input file: *.mp3\n"
                       "tunepeek: unable to open input file: no*.such\n",
                       0}));
