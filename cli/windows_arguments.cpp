@@ -108,14 +108,17 @@ bool matches(std::string_view pattern, std::string_view name) {
 // Adds to `found` the names that the pattern's `rest` matches below
 // `written`, the part of the name already settled (empty, or ending in a
 // separator or a drive). Every component may hold pattern characters; a
-// separator is kept as written.
+// separator is kept as written. A folder's entries are matched here, not by
+// FindFirstFileA's own pattern, which knows no [set] and also tries the short
+// 8.3 names (so that "*.mp3" would find "a.mp3x" by its "A~1.MP3").
 void expand(const std::string& written, std::string_view rest, std::vector<std::string>& found) {
     const auto separator = rest.find_first_of(separators);
     const auto component = rest.substr(0, separator);
     const auto tail = separator == npos ? std::string_view{} : rest.substr(separator);
     const auto tail_name = tail.find_first_not_of(separators);
-    // The name so far, with the separators that follow it.
-    const auto go_on = [&](std::string path, bool is_folder) {
+    // `path` names an entry that `component` stands for: a whole name when
+    // nothing follows, else a folder to go on in, after the separators.
+    const auto take = [&](std::string path, bool is_folder) {
         if (tail.empty()) {
             found.push_back(std::move(path));
         } else if (is_folder) {
@@ -127,7 +130,7 @@ void expand(const std::string& written, std::string_view rest, std::vector<std::
     if (!is_pattern(component)) {
         const std::string path = written + std::string(component);
         const DWORD attributes = ::GetFileAttributesA(path.empty() ? "." : path.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES) go_on(path, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+        if (attributes != INVALID_FILE_ATTRIBUTES) take(path, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
         return;
     }
     WIN32_FIND_DATAA entry{};
@@ -137,7 +140,8 @@ void expand(const std::string& written, std::string_view rest, std::vector<std::
         const std::string_view name = entry.cFileName;
         // Names that begin with a dot ("." and ".." among them) count as hidden, as on POSIX.
         if (name.starts_with('.') || (entry.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0) continue;
-        if (matches(component, name)) go_on(written + std::string(name), (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+        if (matches(component, name))
+            take(written + std::string(name), (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
     } while (::FindNextFileA(search, &entry));
     ::FindClose(search);
 }
