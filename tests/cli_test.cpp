@@ -403,12 +403,13 @@ TEST_F(program, command_line_words_are_split_and_their_patterns_expanded) {
 TEST_F(program, windows_words_quotes_cases_and_devices) {
     if (!on_windows()) GTEST_SKIP() << "on POSIX the shell makes the words, and names keep their case";
     write("Song.MP3", one_second + no_tag);
-    write_text("list", "Song.MP3\n");
+    write("Song.mp3x", one_second + no_tag);  // its short name ends in .MP3
+    write_text("list", "Song.MP3\r\n");        // as Windows programs write lines
     const std::string song = "File   : Song.MP3 (16K, 0:01s)\n" + mpeg1_info + "\n";
     // Names are found regardless of case, and so are patterns matched; a
     // quoted "@" word is a name; a device is no file; an open quote runs to the end.
-    EXPECT_EQ(run_line("*.mp3 s[n-p]NG.mp? \"@list\" NUL 'x  y"),
-              (result{song + song + "Total  : 2 files 32K 0:02s\n",
+    EXPECT_EQ(run_line("*.mp3 s[n-p]NG.mp? @list \"@list\" NUL 'x  y"),
+              (result{song + song + song + "Total  : 3 files 48K 0:03s\n",
                       "tunepeek: unable to open input file: @list\n"
                       "tunepeek: unable to open input file: NUL\n"
                       "tunepeek: unable to open input file: x  y\n",
