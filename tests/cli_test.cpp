@@ -92,7 +92,8 @@ bool on_windows() { return program_under_test().windows; }
 // The Windows command line that the program takes apart into `args`: a word
 // with white space, a quote or a pattern character stands in double quotes
 // (a double quote itself in single ones), so it is taken literally as the
-// POSIX program takes its arguments.
+// POSIX program takes its arguments. (An "@" word so quoted would be a name
+// there, not a response file; no test needs one.)
 std::string windows_command_line(const std::vector<std::string>& args) {
     std::string line;
     for (const auto& a : args) {
