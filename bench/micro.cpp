@@ -1,0 +1,75 @@
+// Micro-benchmarks of the header search and the tag step on byte spans.
+
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <span>
+
+#include "../tests/mp3_bytes.hpp"
+#include "cli/sink.hpp"
+#include "id3/tag.hpp"
+#include "mpeg/header.hpp"
+
+using namespace mp3_bytes;
+using tunepeek::find_mpeg_header;
+using tunepeek::frame_read_size;
+using tunepeek::sink;
+
+namespace {
+
+const stream_format mpeg1_layer3{3, 3, 9, 128, 0, 44100, 1};
+
+void search(benchmark::State& state, const bytes& buffer, bool verbose) {
+    sink err;
+    for (auto _ : state) {
+        err.text.clear();
+        auto header = find_mpeg_header(std::span(buffer), "bench.mp3", verbose, err);
+        benchmark::DoNotOptimize(header);
+        benchmark::DoNotOptimize(err.text.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buffer.size()));
+}
+
+void header_at_start(benchmark::State& state) {
+    bytes buffer = silent_frames(mpeg1_layer3, 1);
+    buffer.resize(frame_read_size);
+    search(state, buffer, false);
+}
+BENCHMARK(header_at_start);
+
+// Bytes of every value but 0xFF, so that no position is a sync candidate.
+void no_sync_16k(benchmark::State& state) {
+    bytes buffer(frame_read_size);
+    unsigned value = 1;
+    for (auto& byte : buffer) {
+        value = value * 1103515245u + 12345u;
+        byte = static_cast<std::byte>((value >> 16) % 255);
+    }
+    search(state, buffer, false);
+}
+BENCHMARK(no_sync_16k);
+
+// Every position is a sync candidate, and every one fails the header test.
+void all_0xFF_16k(benchmark::State& state) { search(state, filled(frame_read_size, 0xFF), false); }
+BENCHMARK(all_0xFF_16k);
+
+void all_0xFF_16k_verbose(benchmark::State& state) {
+    search(state, filled(frame_read_size, 0xFF), true);
+}
+BENCHMARK(all_0xFF_16k_verbose);
+
+void tag_v1_1(benchmark::State& state) {
+    const bytes tag = id3v1_tag({"Quiet Morning In The Old Town", "The Zeros", "Silence Sampler",
+                                 "2026", "made by the benchmark", 7, 52});
+    sink out, err;
+    for (auto _ : state) {
+        out.text.clear();
+        tunepeek::show_id3v1_tag(out, err, "bench.mp3", 100000, std::span(tag), false);
+        benchmark::DoNotOptimize(out.text.data());
+    }
+}
+BENCHMARK(tag_v1_1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
