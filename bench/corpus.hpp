@@ -12,7 +12,7 @@ inline constexpr int default_file_count = 10000;
 // The content of the corpus's stamp file, written last: a corpus whose stamp
 // differs is incomplete or of another count, and is made again.
 inline std::string corpus_stamp(int count) {
-    return "tunepeek bench corpus 1, " + std::to_string(count) + " files\n";
+    return "tunepeek bench corpus 2, " + std::to_string(count) + " files\n";
 }
 
 // Outside the source tree, kept between runs: $TUNEPEEK_BENCH_CORPUS, else

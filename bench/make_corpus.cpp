@@ -5,6 +5,7 @@
 // large/     20 sparse files of 5 GiB: frames at the head, a hole, a tag at the end;
 // small/     20 files of 100 KiB laid out the same way;
 // names.txt  the library's names, one a line, relative to the folder;
+// names.rsp  the same names as a response file, each in double quotes;
 // stamp      what was made, so that a later run can tell the corpus is complete.
 
 #include <fcntl.h>
@@ -86,7 +87,7 @@ bool write_sparse_file(const std::string& path, const bytes& head, const bytes& 
 
 bool make_folder(const std::string& path) { return ::mkdir(path.c_str(), 0755) == 0 || errno == EEXIST; }
 
-bool make_library(const std::string& folder, int count, std::string& names) {
+bool make_library(const std::string& folder, int count, std::string& names, std::string& quoted) {
     random_numbers random;
     // Each file's stream is one of a few bodies; building them once keeps the maker quick.
     std::map<std::pair<unsigned, unsigned>, bytes> bodies;
@@ -119,8 +120,8 @@ bool make_library(const std::string& folder, int count, std::string& names) {
         std::snprintf(number, sizeof number, "%02d", track);
         const std::string name = album_folder + "/" + number + " " + song + ".mp3";
         if (!write_file(folder + "/" + name, content)) return false;
-        names += name;
-        names += '\n';
+        names += name + '\n';
+        quoted += '"' + name + "\"\n";
     }
     return true;
 }
@@ -152,10 +153,11 @@ int main(int argc, char** argv) {
         std::fputs("make_corpus: the count must be a positive number\n", stderr);
         return 2;
     }
-    std::string names;
+    std::string names, quoted;
     const bool ok = make_folder(folder) && make_folder(folder + "/library") &&
-                    make_library(folder, count, names) && make_size_pairs(folder) &&
+                    make_library(folder, count, names, quoted) && make_size_pairs(folder) &&
                     write_file(folder + "/names.txt", text(names)) &&
+                    write_file(folder + "/names.rsp", text(quoted)) &&
                     write_file(folder + "/stamp", text(bench::corpus_stamp(count)));
     if (!ok) {
         std::perror(("make_corpus: " + folder).c_str());

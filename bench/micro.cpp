@@ -19,7 +19,8 @@ namespace {
 
 const stream_format mpeg1_layer3{3, 3, 9, 128, 0, 44100, 1};
 
-void search(benchmark::State& state, const bytes& buffer, bool verbose) {
+// Bytes per second are reported for searches that go through the whole buffer.
+void search(benchmark::State& state, const bytes& buffer, bool verbose, bool whole_buffer = true) {
     sink err;
     for (auto _ : state) {
         err.text.clear();
@@ -27,13 +28,13 @@ void search(benchmark::State& state, const bytes& buffer, bool verbose) {
         benchmark::DoNotOptimize(header);
         benchmark::DoNotOptimize(err.text.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buffer.size()));
+    if (whole_buffer) state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buffer.size()));
 }
 
 void header_at_start(benchmark::State& state) {
     bytes buffer = silent_frames(mpeg1_layer3, 1);
     buffer.resize(frame_read_size);
-    search(state, buffer, false);
+    search(state, buffer, false, false);
 }
 BENCHMARK(header_at_start);
 

@@ -5,7 +5,9 @@
 // --others adds the general media tools found on the PATH to the table.
 
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,12 +35,13 @@ using names = std::vector<std::string>;
 struct settings {
     std::string corpus = bench::default_corpus_folder();
     int files = bench::default_file_count;
-    int pairs = 11;
+    int pairs = 15;
     bool others = false;
 };
 
 struct run_result {
-    double seconds = 0;
+    double seconds = 0;      // from spawn to exit
+    double cpu_seconds = 0;  // user and system time: what the run cost, whatever else the machine runs
     bool ok = false;
 };
 
@@ -59,6 +62,8 @@ run_result run(const names& command, const std::string& folder, const std::strin
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // A fresh file each run: truncating the last run's report would cost this run.
+    if (out_path != "/dev/null") ::unlink(out_path.c_str());
     run_result result;
     const auto start = std::chrono::steady_clock::now();
     pid_t child = 0;
@@ -66,8 +71,11 @@ run_result run(const names& command, const std::string& folder, const std::strin
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) return result;
     int status = 0;
-    if (::waitpid(child, &status, 0) != child) return result;
+    struct rusage usage {};
+    if (::wait4(child, &status, 0, &usage) != child) return result;
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    result.cpu_seconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return result;
 }
@@ -83,13 +91,18 @@ double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+struct ratio {
+    double cpu;   // the median of the pairs' ratios of user and system time
+    double wall;  // the same of the time from spawn to exit
+};
+
 // Runs `a` and `b` in turn, `pairs` times, the first of each pair
-// alternating; the median of the ratios a/b.
-double paired_ratio(const std::function<run_result()>& a, const std::function<run_result()>& b,
-                    int pairs) {
+// alternating; the median of the ratios a/b. Prints their spread.
+ratio paired_ratio(const char* label, const std::function<run_result()>& a,
+                   const std::function<run_result()>& b, int pairs) {
     a();  // warm-up: caches, page tables, the loader
     b();
-    std::vector<double> ratios;
+    std::vector<double> cpu, wall;
     for (int i = 0; i < pairs; ++i) {
         run_result first, second;
         if (i % 2 == 0) {
@@ -100,9 +113,15 @@ double paired_ratio(const std::function<run_result()>& a, const std::function<ru
             first = a();
         }
         if (!first.ok || !second.ok) fail("a timed run failed");
-        ratios.push_back(first.seconds / second.seconds);
+        cpu.push_back(first.cpu_seconds / second.cpu_seconds);
+        wall.push_back(first.seconds / second.seconds);
     }
-    return median(ratios);
+    std::sort(cpu.begin(), cpu.end());
+    std::sort(wall.begin(), wall.end());
+    std::printf("  %s: middle half of the pair ratios %.3f to %.3f in CPU time, %.3f to %.3f in wall time\n",
+                label, cpu[cpu.size() / 4], cpu[cpu.size() * 3 / 4], wall[wall.size() / 4],
+                wall[wall.size() * 3 / 4]);
+    return {median(cpu), median(wall)};
 }
 
 std::string read_text(const std::string& path) {
@@ -137,7 +156,12 @@ double argument_block_kib(const names& command) {
     return static_cast<double>(bytes) / 1024;
 }
 
-double peak_memory_ratio(const settings& s, const names& library) {
+struct memory_ratios {
+    double names_given;    // the names on the command line, less the argument block
+    double response_file;  // the names in a response file, less its size
+};
+
+memory_ratios peak_memory_ratios(const settings& s, const names& library) {
     const std::string report = s.corpus + "/peak-memory.txt";
     auto peak_less_arguments = [&](const names& command) {
         std::vector<double> peaks;
@@ -150,9 +174,11 @@ double peak_memory_ratio(const settings& s, const names& library) {
     };
     const double one = peak_less_arguments({TUNEPEEK_BINARY, library.front()});
     const double all = peak_less_arguments(with({TUNEPEEK_BINARY}, library));
-    std::printf("  peak memory less arguments: %.0f KiB on 1 file, %.0f KiB on %zu files\n", one,
-                all, library.size());
-    return all / one;
+    const double response_file_kib = static_cast<double>(read_text(s.corpus + "/names.rsp").size()) / 1024;
+    const double listed = peak_less_arguments({TUNEPEEK_BINARY, "@names.rsp"}) - response_file_kib;
+    std::printf("  peak memory less the names: %.0f KiB on 1 file, %.0f KiB on %zu files, %.0f KiB"
+                " on them through a response file\n", one, all, library.size(), listed);
+    return {all / one, listed / one};
 }
 
 // The calls of an `strace -c -f` summary, all and those of write.
@@ -202,9 +228,9 @@ std::optional<long> smallest_report_write(const settings& s, const names& librar
     std::vector<long> sizes;
     std::istringstream text(read_text(trace));
     for (std::string line; std::getline(text, line);) {
-        const auto result = line.rfind(") = ");
+        const auto result = line.rfind("= ");
         if (line.rfind("write(1,", 0) == 0 && result != std::string::npos)
-            sizes.push_back(std::atol(line.c_str() + result + 4));
+            sizes.push_back(std::atol(line.c_str() + result + 2));
     }
     if (sizes.size() < 2) return std::nullopt;
     sizes.pop_back();
@@ -235,7 +261,7 @@ std::optional<double> all_0xFF_throughput() {
 }
 
 void row(const char* measure, double value, const char* target, bool met) {
-    std::printf("%-46s %9.2f   %-8s %s\n", measure, value, target, met ? "ok" : "MISSED");
+    std::printf("%-46s %9.2f   %-8s %s\n", measure, value, target, !*target ? "" : met ? "ok" : "MISSED");
 }
 
 names repeated(const std::string& folder, int copies) {
@@ -295,8 +321,19 @@ settings parse(int argc, char** argv) {
 
 }  // namespace
 
+// Every run on the core the runner started on: tunepeek and the floor then
+// meet the same caches, and no run is moved from core to core.
+void stay_on_one_core() {
+    const int core = ::sched_getcpu();
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    CPU_SET(core, &cores);
+    if (core >= 0) ::sched_setaffinity(0, sizeof cores, &cores);
+}
+
 int main(int argc, char** argv) {
     const settings s = parse(argc, argv);
+    stay_on_one_core();
     make_corpus_if_needed(s);
     const names library = read_lines(s.corpus + "/names.txt", static_cast<std::size_t>(s.files));
     if (library.size() != static_cast<std::size_t>(s.files)) fail("the corpus's name list is short");
@@ -315,12 +352,16 @@ int main(int argc, char** argv) {
     const double floor_per_file = median(floor_seconds) / static_cast<double>(library.size());
     std::printf("  floor: %.2f us per file\n", floor_per_file * 1e6);
 
-    const double to_null = paired_ratio(timed(tunepeek_all, "/dev/null"), timed(floor_all, "/dev/null"), s.pairs);
-    const double to_file = paired_ratio(timed(tunepeek_all, out_file), timed(floor_all, out_file), s.pairs);
-    const double large = paired_ratio(timed(with({TUNEPEEK_BINARY}, repeated("large", 50)), "/dev/null"),
+    const ratio to_null = paired_ratio("to /dev/null", timed(tunepeek_all, "/dev/null"),
+                                        timed(floor_all, "/dev/null"), s.pairs);
+    const ratio to_file = paired_ratio("to a file", timed(tunepeek_all, out_file),
+                                        timed(floor_all, out_file), s.pairs);
+    const ratio through_file = paired_ratio("response file", timed({TUNEPEEK_BINARY, "@names.rsp"}, "/dev/null"),
+                                             timed(floor_all, "/dev/null"), s.pairs);
+    const ratio large = paired_ratio("5 GiB / 100 KiB", timed(with({TUNEPEEK_BINARY}, repeated("large", 50)), "/dev/null"),
                                       timed(with({TUNEPEEK_BINARY}, repeated("small", 50)), "/dev/null"),
                                       s.pairs);
-    const double memory = peak_memory_ratio(s, library);
+    const memory_ratios memory = peak_memory_ratios(s, library);
     const bool have_strace = on_path("strace");
     std::optional<double> calls, floor_calls;
     std::optional<long> smallest_write;
@@ -331,11 +372,16 @@ int main(int argc, char** argv) {
     }
     const auto throughput = all_0xFF_throughput();
 
-    std::printf("\n%-46s %9s   %-8s\n", "measure", "value", "target");
-    row("per file, to /dev/null: tunepeek / floor", to_null, "<= 1.10", to_null <= 1.10);
-    row("per file, to a file: tunepeek / floor", to_file, "<= 1.10", to_file <= 1.10);
-    row("5 GiB file / 100 KiB file", large, "<= 1.20", large <= 1.20);
-    row("peak memory, 10,000 files / 1 file", memory, "<= 1.20", memory <= 1.20);
+    std::printf("\n%-46s %9s   %-8s\n", "measure (times: median of pair ratios, CPU time)", "value", "target");
+    row("per file, to /dev/null: tunepeek / floor", to_null.cpu, "<= 1.10", to_null.cpu <= 1.10);
+    row("  the same in wall time", to_null.wall, "", true);
+    row("per file, to a file: tunepeek / floor", to_file.cpu, "<= 1.10", to_file.cpu <= 1.10);
+    row("  the same in wall time", to_file.wall, "", true);
+    row("5 GiB file / 100 KiB file", large.cpu, "<= 1.20", large.cpu <= 1.20);
+    row("  the same in wall time", large.wall, "", true);
+    row("peak memory, 10,000 files / 1 file", memory.names_given, "<= 1.20", memory.names_given <= 1.20);
+    row("  the same, names in a response file", memory.response_file, "<= 1.20", memory.response_file <= 1.20);
+    row("per file, names in a response file / floor", through_file.cpu, "", true);
     if (calls) row("system calls per file besides writes", *calls, "<= 5", *calls <= 5.005);
     if (floor_calls) std::printf("%-46s %9.2f\n", "  (floor: system calls per file)", *floor_calls);
     if (smallest_write)
