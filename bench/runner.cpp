@@ -35,7 +35,7 @@ using names = std::vector<std::string>;
 struct settings {
     std::string corpus = bench::default_corpus_folder();
     int files = bench::default_file_count;
-    int pairs = 15;
+    int pairs = 21;
     bool others = false;
 };
 
