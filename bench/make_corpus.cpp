@@ -41,14 +41,14 @@ constexpr std::array<stream_format, 5> formats{{
 }};
 
 constexpr std::array<const char*, 24> words{
-    "Blue",   "Night",  "River",  "Song",   "Of",    "The",     "Morning", "Light",
-    "Dancing", "Quiet", "Storm",  "Heart",  "Road",  "Little",  "Summer",  "Rain",
-    "Golden", "Echo",   "Falling", "Stars", "Home",  "Midnight", "Fire",   "Wild"};
+    "Blue",    "Night", "River",   "Song",  "Of",   "The",      "Morning", "Light",
+    "Dancing", "Quiet", "Storm",   "Heart", "Road", "Little",   "Summer",  "Rain",
+    "Golden",  "Echo",  "Falling", "Stars", "Home", "Midnight", "Fire",    "Wild"};
 
 constexpr std::array<const char*, 12> artists{
     "The Zeros", "Mute Button", "Low Rate", "Anna Lark", "Kettle & Drum", "DJ Hush",
-    "Orchestra of Nowhere", "Sam", "Northern Silence Collective", "Mia Moreno",
-    "Los Callados", "Quartet No. 4"};
+    "Orchestra of Nowhere", "Sam", "Northern Silence Collective", "Mia Moreno", "Los Callados",
+    "Quartet No. 4"};
 
 // A fixed sequence, so that every corpus of the same count is the same.
 struct random_numbers {
@@ -67,7 +67,8 @@ std::string title(random_numbers& random) {
 }
 
 bool write_at(int fd, const bytes& content, long long offset) {
-    return ::pwrite(fd, content.data(), content.size(), offset) == static_cast<ssize_t>(content.size());
+    return ::pwrite(fd, content.data(), content.size(), offset) ==
+           static_cast<ssize_t>(content.size());
 }
 
 bool write_file(const std::string& path, const bytes& content) {
@@ -78,14 +79,18 @@ bool write_file(const std::string& path, const bytes& content) {
 }
 
 // Frames at the head, a hole, the tag in the last 128 bytes.
-bool write_sparse_file(const std::string& path, const bytes& head, const bytes& tag, long long size) {
+bool write_sparse_file(const std::string& path, const bytes& head, const bytes& tag,
+                       long long size) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    const bool ok = write_at(fd, head, 0) && write_at(fd, tag, size - static_cast<long long>(tag.size()));
+    const bool ok =
+        write_at(fd, head, 0) && write_at(fd, tag, size - static_cast<long long>(tag.size()));
     return ::close(fd) == 0 && ok;
 }
 
-bool make_folder(const std::string& path) { return ::mkdir(path.c_str(), 0755) == 0 || errno == EEXIST; }
+bool make_folder(const std::string& path) {
+    return ::mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
+}
 
 bool make_library(const std::string& folder, int count, std::string& names, std::string& quoted) {
     random_numbers random;
@@ -105,14 +110,17 @@ bool make_library(const std::string& folder, int count, std::string& names, std:
 
         const int track = i % files_per_folder + 1;
         const std::string song = title(random);
-        id3v1_fields fields{song, artists[random.next(artists.size())], "Bench Album",
-                            std::to_string(1960 + random.next(66)), "", 0,
+        const char* artist = artists[random.next(artists.size())];
+        const std::string year = std::to_string(1960 + random.next(66));
+        id3v1_fields fields{song, artist, "Bench Album", year, "", 0,
                             static_cast<int>(random.next(150))};
         // Most files carry a version 1.1 tag, some a 1.0 tag with a full
         // comment, some none; a few begin with a version 2 tag as well.
         const unsigned kind = random.next(10);
-        if (kind < 6) fields.track = track;
-        else if (kind < 8) fields.comment = "ripped for the benchmark, v1.0";
+        if (kind < 6)
+            fields.track = track;
+        else if (kind < 8)
+            fields.comment = "ripped for the benchmark, v1.0";
         bytes content = kind == 9 ? id3v2_title_tag(song, 512) + body : body;
         if (kind != 8) content = content + id3v1_tag(fields);
 
@@ -130,8 +138,8 @@ bool make_size_pairs(const std::string& folder) {
     if (!make_folder(folder + "/large") || !make_folder(folder + "/small")) return false;
     const bytes head = silent_frames(formats[0], 4);
     for (int i = 0; i < large_file_count; ++i) {
-        const bytes tag = id3v1_tag({"Long Song " + std::to_string(i), "The Zeros", "Sizes", "2026",
-                                     "", i + 1, 52});
+        const bytes tag = id3v1_tag(
+            {"Long Song " + std::to_string(i), "The Zeros", "Sizes", "2026", "", i + 1, 52});
         const std::string name = std::to_string(10 + i) + ".mp3";
         if (!write_sparse_file(folder + "/large/" + name, head, tag, large_file_size) ||
             !write_sparse_file(folder + "/small/" + name, head, tag, small_file_size))

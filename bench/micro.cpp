@@ -32,7 +32,8 @@ void search(benchmark::State& state, const bytes& buffer, bool verbose, bool who
         benchmark::DoNotOptimize(header);
         benchmark::DoNotOptimize(err.text.data());
     }
-    if (whole_buffer) state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buffer.size()));
+    if (whole_buffer)
+        state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buffer.size()));
 }
 
 void header_at_start(benchmark::State& state) {
@@ -55,7 +56,9 @@ void no_sync_16k(benchmark::State& state) {
 BENCHMARK(no_sync_16k);
 
 // Every position is a sync candidate, and every one fails the header test.
-void all_0xFF_16k(benchmark::State& state) { search(state, filled(frame_read_size, 0xFF), false); }
+void all_0xFF_16k(benchmark::State& state) {
+    search(state, filled(frame_read_size, 0xFF), false);
+}
 BENCHMARK(all_0xFF_16k);
 
 void all_0xFF_16k_verbose(benchmark::State& state) {

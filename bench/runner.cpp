@@ -41,7 +41,7 @@ struct settings {
 
 struct run_result {
     double seconds = 0;      // from spawn to exit
-    double cpu_seconds = 0;  // user and system time: what the run cost, whatever else the machine runs
+    double cpu_seconds = 0;  // user and system time: the run's cost, whatever else runs
     bool ok = false;
 };
 
@@ -73,8 +73,11 @@ run_result run(const names& command, const std::string& folder, const std::strin
     int status = 0;
     struct rusage usage {};
     if (::wait4(child, &status, 0, &usage) != child) return result;
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
     result.cpu_seconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return result;
@@ -118,9 +121,11 @@ ratio paired_ratio(const char* label, const std::function<run_result()>& a,
     }
     std::sort(cpu.begin(), cpu.end());
     std::sort(wall.begin(), wall.end());
-    std::printf("  %s: middle half of the pair ratios %.3f to %.3f in CPU time, %.3f to %.3f in wall time\n",
-                label, cpu[cpu.size() / 4], cpu[cpu.size() * 3 / 4], wall[wall.size() / 4],
-                wall[wall.size() * 3 / 4]);
+    std::printf(
+        "  %s: middle half of the pair ratios %.3f to %.3f in CPU time,"
+        " %.3f to %.3f in wall time\n",
+        label, cpu[cpu.size() / 4], cpu[cpu.size() * 3 / 4], wall[wall.size() / 4],
+        wall[wall.size() * 3 / 4]);
     return {median(cpu), median(wall)};
 }
 
@@ -174,10 +179,13 @@ memory_ratios peak_memory_ratios(const settings& s, const names& library) {
     };
     const double one = peak_less_arguments({TUNEPEEK_BINARY, library.front()});
     const double all = peak_less_arguments(with({TUNEPEEK_BINARY}, library));
-    const double response_file_kib = static_cast<double>(read_text(s.corpus + "/names.rsp").size()) / 1024;
+    const auto response_file_kib =
+        static_cast<double>(read_text(s.corpus + "/names.rsp").size()) / 1024;
     const double listed = peak_less_arguments({TUNEPEEK_BINARY, "@names.rsp"}) - response_file_kib;
-    std::printf("  peak memory less the names: %.0f KiB on 1 file, %.0f KiB on %zu files, %.0f KiB"
-                " on them through a response file\n", one, all, library.size(), listed);
+    std::printf(
+        "  peak memory less the names: %.0f KiB on 1 file, %.0f KiB on %zu files, %.0f KiB"
+        " on them through a response file\n",
+        one, all, library.size(), listed);
     return {all / one, listed / one};
 }
 
@@ -189,8 +197,8 @@ struct call_count {
 
 std::optional<call_count> count_calls(const settings& s, const names& command) {
     const std::string summary = s.corpus + "/strace-summary.txt";
-    if (!run(with({"strace", "-c", "-f", "-o", summary}, command), s.corpus, s.corpus + "/out.txt").ok)
-        return std::nullopt;
+    const names traced = with({"strace", "-c", "-f", "-o", summary}, command);
+    if (!run(traced, s.corpus, s.corpus + "/out.txt").ok) return std::nullopt;
     call_count count;
     std::istringstream text(read_text(summary));
     for (std::string line; std::getline(text, line);) {
@@ -222,9 +230,9 @@ std::optional<double> calls_per_file(const settings& s, const char* program, con
 // The smallest write to standard output but the last, when it goes to a file.
 std::optional<long> smallest_report_write(const settings& s, const names& library) {
     const std::string trace = s.corpus + "/strace-writes.txt";
-    if (!run(with({"strace", "-e", "trace=write", "-s", "0", "-o", trace, TUNEPEEK_BINARY}, library),
-             s.corpus, s.corpus + "/out.txt").ok)
-        return std::nullopt;
+    const names traced =
+        with({"strace", "-e", "trace=write", "-s", "0", "-o", trace, TUNEPEEK_BINARY}, library);
+    if (!run(traced, s.corpus, s.corpus + "/out.txt").ok) return std::nullopt;
     std::vector<long> sizes;
     std::istringstream text(read_text(trace));
     for (std::string line; std::getline(text, line);) {
@@ -252,8 +260,7 @@ std::optional<double> all_0xFF_throughput() {
         if (std::strncmp(line, "\"all_0xFF_16k_median\"", 21) != 0) continue;
         std::istringstream fields(line);
         std::string field;
-        for (int i = 0; i < 6 && std::getline(fields, field, ','); ++i) {
-        }
+        for (int column = 0; column < 6; ++column) std::getline(fields, field, ',');
         throughput = std::atof(field.c_str()) / 1e9;
     }
     ::pclose(pipe);
@@ -261,7 +268,8 @@ std::optional<double> all_0xFF_throughput() {
 }
 
 void row(const char* measure, double value, const char* target, bool met) {
-    std::printf("%-46s %9.2f   %-8s %s\n", measure, value, target, !*target ? "" : met ? "ok" : "MISSED");
+    const char* verdict = *target == '\0' ? "" : met ? "ok" : "MISSED";
+    std::printf("%-46s %9.2f   %-8s %s\n", measure, value, target, verdict);
 }
 
 names repeated(const std::string& folder, int copies) {
@@ -285,23 +293,36 @@ void compare_others(const settings& s, const names& library, double floor_per_fi
         {"exiftool", {}, false},
         {"mutagen-inspect", {}, false},
     };
-    const names sample(library.begin(), library.begin() + std::min<std::size_t>(100, library.size()));
+    const names sample(library.begin(),
+                       library.begin() + std::min<std::size_t>(100, library.size()));
     for (const auto& tool : tools) {
         if (!on_path(tool.program)) continue;
         std::vector<double> per_file;
         for (int i = 0; i < 3; ++i) {
             double seconds = 0;
+            const names command = with({tool.program}, tool.options);
             if (tool.one_file_a_run) {
                 for (const auto& name : sample)
-                    seconds += run(with(with({tool.program}, tool.options), {name}), s.corpus, "/dev/null").seconds;
+                    seconds += run(with(command, {name}), s.corpus, "/dev/null").seconds;
             } else {
-                seconds = run(with(with({tool.program}, tool.options), sample), s.corpus, "/dev/null").seconds;
+                seconds = run(with(command, sample), s.corpus, "/dev/null").seconds;
             }
             per_file.push_back(seconds / static_cast<double>(sample.size()));
         }
-        std::printf("%-46s %9.0f\n", (std::string(tool.program) + " per file / floor per file").c_str(),
-                    median(per_file) / floor_per_file);
+        const std::string measure = std::string(tool.program) + " per file / floor per file";
+        std::printf("%-46s %9.0f\n", measure.c_str(), median(per_file) / floor_per_file);
     }
+}
+
+// Every run on the core the runner started on: tunepeek and the floor then
+// meet the same caches, and no run is moved from core to core.
+void stay_on_one_core() {
+    const int core = ::sched_getcpu();
+    if (core < 0) return;
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    CPU_SET(core, &cores);
+    ::sched_setaffinity(0, sizeof cores, &cores);
 }
 
 settings parse(int argc, char** argv) {
@@ -309,11 +330,18 @@ settings parse(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const bool has_value = i + 1 < argc;
-        if (option == "--corpus" && has_value) s.corpus = argv[++i];
-        else if (option == "--files" && has_value) s.files = std::atoi(argv[++i]);
-        else if (option == "--pairs" && has_value) s.pairs = std::atoi(argv[++i]);
-        else if (option == "--others") s.others = true;
-        else fail("usage: run_bench [--corpus <folder>] [--files <count>] [--pairs <count>] [--others]");
+        if (option == "--corpus" && has_value)
+            s.corpus = argv[++i];
+        else if (option == "--files" && has_value)
+            s.files = std::atoi(argv[++i]);
+        else if (option == "--pairs" && has_value)
+            s.pairs = std::atoi(argv[++i]);
+        else if (option == "--others")
+            s.others = true;
+        else
+            fail(
+                "usage: run_bench [--corpus <folder>] [--files <count>] [--pairs <count>] "
+                "[--others]");
     }
     if (s.files < 2 || s.pairs < 1) fail("--files needs at least 2, --pairs at least 1");
     return s;
@@ -321,22 +349,13 @@ settings parse(int argc, char** argv) {
 
 }  // namespace
 
-// Every run on the core the runner started on: tunepeek and the floor then
-// meet the same caches, and no run is moved from core to core.
-void stay_on_one_core() {
-    const int core = ::sched_getcpu();
-    cpu_set_t cores;
-    CPU_ZERO(&cores);
-    CPU_SET(core, &cores);
-    if (core >= 0) ::sched_setaffinity(0, sizeof cores, &cores);
-}
-
 int main(int argc, char** argv) {
     const settings s = parse(argc, argv);
     stay_on_one_core();
     make_corpus_if_needed(s);
     const names library = read_lines(s.corpus + "/names.txt", static_cast<std::size_t>(s.files));
-    if (library.size() != static_cast<std::size_t>(s.files)) fail("the corpus's name list is short");
+    if (library.size() != static_cast<std::size_t>(s.files))
+        fail("the corpus's name list is short");
     const std::string out_file = s.corpus + "/out.txt";
 
     const names tunepeek_all = with({TUNEPEEK_BINARY}, library);
@@ -348,19 +367,21 @@ int main(int argc, char** argv) {
     std::printf("corpus %s, %zu files, %d pairs, %ld cores\n", s.corpus.c_str(), library.size(),
                 s.pairs, ::sysconf(_SC_NPROCESSORS_ONLN));
     std::vector<double> floor_seconds;
-    for (int i = 0; i < 3; ++i) floor_seconds.push_back(run(floor_all, s.corpus, "/dev/null").seconds);
+    for (int i = 0; i < 3; ++i)
+        floor_seconds.push_back(run(floor_all, s.corpus, "/dev/null").seconds);
     const double floor_per_file = median(floor_seconds) / static_cast<double>(library.size());
     std::printf("  floor: %.2f us per file\n", floor_per_file * 1e6);
 
     const ratio to_null = paired_ratio("to /dev/null", timed(tunepeek_all, "/dev/null"),
-                                        timed(floor_all, "/dev/null"), s.pairs);
+                                       timed(floor_all, "/dev/null"), s.pairs);
     const ratio to_file = paired_ratio("to a file", timed(tunepeek_all, out_file),
-                                        timed(floor_all, out_file), s.pairs);
-    const ratio through_file = paired_ratio("response file", timed({TUNEPEEK_BINARY, "@names.rsp"}, "/dev/null"),
-                                             timed(floor_all, "/dev/null"), s.pairs);
-    const ratio large = paired_ratio("5 GiB / 100 KiB", timed(with({TUNEPEEK_BINARY}, repeated("large", 50)), "/dev/null"),
-                                      timed(with({TUNEPEEK_BINARY}, repeated("small", 50)), "/dev/null"),
-                                      s.pairs);
+                                       timed(floor_all, out_file), s.pairs);
+    const ratio listed =
+        paired_ratio("response file", timed({TUNEPEEK_BINARY, "@names.rsp"}, "/dev/null"),
+                     timed(floor_all, "/dev/null"), s.pairs);
+    const ratio large = paired_ratio(
+        "5 GiB / 100 KiB", timed(with({TUNEPEEK_BINARY}, repeated("large", 50)), "/dev/null"),
+        timed(with({TUNEPEEK_BINARY}, repeated("small", 50)), "/dev/null"), s.pairs);
     const memory_ratios memory = peak_memory_ratios(s, library);
     const bool have_strace = on_path("strace");
     std::optional<double> calls, floor_calls;
@@ -372,23 +393,27 @@ int main(int argc, char** argv) {
     }
     const auto throughput = all_0xFF_throughput();
 
-    std::printf("\n%-46s %9s   %-8s\n", "measure (times: median of pair ratios, CPU time)", "value", "target");
+    std::printf("\n%-46s %9s   %-8s\n", "measure (times: median of pair ratios, CPU time)", "value",
+                "target");
     row("per file, to /dev/null: tunepeek / floor", to_null.cpu, "<= 1.10", to_null.cpu <= 1.10);
     row("  the same in wall time", to_null.wall, "", true);
     row("per file, to a file: tunepeek / floor", to_file.cpu, "<= 1.10", to_file.cpu <= 1.10);
     row("  the same in wall time", to_file.wall, "", true);
+    row("per file, names in a response file / floor", listed.cpu, "", true);
     row("5 GiB file / 100 KiB file", large.cpu, "<= 1.20", large.cpu <= 1.20);
     row("  the same in wall time", large.wall, "", true);
-    row("peak memory, 10,000 files / 1 file", memory.names_given, "<= 1.20", memory.names_given <= 1.20);
-    row("  the same, names in a response file", memory.response_file, "<= 1.20", memory.response_file <= 1.20);
-    row("per file, names in a response file / floor", through_file.cpu, "", true);
+    row("peak memory, all files / 1 file", memory.names_given, "<= 1.20",
+        memory.names_given <= 1.20);
+    row("  the same, names in a response file", memory.response_file, "<= 1.20",
+        memory.response_file <= 1.20);
     if (calls) row("system calls per file besides writes", *calls, "<= 5", *calls <= 5.005);
     if (floor_calls) std::printf("%-46s %9.2f\n", "  (floor: system calls per file)", *floor_calls);
     if (smallest_write)
         row("smallest report write to a file, KiB", static_cast<double>(*smallest_write) / 1024,
             ">= 16", *smallest_write >= 16 * 1024);
     if (!have_strace) std::printf("(strace not found: no system-call rows)\n");
-    if (throughput) row("all-0xFF 16 KiB search, quiet, GB/s", *throughput, ">= 1", *throughput >= 1);
+    if (throughput)
+        row("all-0xFF 16 KiB search, quiet, GB/s", *throughput, ">= 1", *throughput >= 1);
     if (s.others) compare_others(s, library, floor_per_file);
     return 0;
 }
