@@ -55,8 +55,8 @@ constexpr std::uint64_t zero_lanes(std::uint64_t word) {
     return ~(((word & low_bits) + low_bits) | word | low_bits);
 }
 
-// The same for lanes below 0x80, the other way round: adding 0x7F sets the
-// top bit of every lane that is not zero, and carries no further.
+// 0x80 in each lane of `word` that is not zero, 0 in every other, where every
+// lane is below 0x80: adding 0x7F then reaches a lane's top bit, never the next lane.
 constexpr std::uint64_t nonzero_small_lanes(std::uint64_t word) {
     return (word + in_every_lane(0x7F)) & in_every_lane(0x80);
 }
