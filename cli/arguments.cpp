@@ -89,6 +89,9 @@ bool argument_words::enter_response_file(const std::string& word) {
     response_file file;
     file.device = status.st_dev;
     file.inode = status.st_ino;
+    // Room for the whole file at once: growing by doubling would hold up to twice its size.
+    if (readable && S_ISREG(status.st_mode))
+        file.text.reserve(static_cast<std::size_t>(status.st_size));
     readable = readable && read_all(fd, file.text);
     ::close(fd);
     if (!readable) return false;
