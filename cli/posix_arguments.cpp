@@ -55,6 +55,9 @@ bool argument_words::enter_response_file(const std::string& word) {
         ::close(fd);
         return true;  // the word is spent
     }
+    // Room for the whole file at once: growing by doubling would hold up to twice its size.
+    if (readable && S_ISREG(status.st_mode))
+        file.text.reserve(static_cast<std::size_t>(status.st_size));
     readable = readable && read_all(fd, file.text);
     ::close(fd);
     if (!readable) return false;

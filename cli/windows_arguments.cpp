@@ -109,6 +109,9 @@ bool argument_words::enter_response_file(const std::string& word) {
         ::CloseHandle(handle);
         return true;  // the word is spent
     }
+    // Room for the whole file at once: growing by doubling would hold up to twice its size.
+    if (readable)
+        file.text.reserve(static_cast<std::size_t>(std::uint64_t{status.nFileSizeHigh} << 32 | status.nFileSizeLow));
     readable = readable && read_all(handle, file.text);
     ::CloseHandle(handle);
     if (!readable) return false;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
+
 #include "mpeg/header.hpp"
 #include "mp3_bytes.hpp"
 
@@ -132,6 +135,23 @@ TEST(header_search, all_sync_bytes_report_every_position) {
     for (int p = 0; p < 5; ++p)
         expected += "tunepeek: invalid mpeg header (0xffffffff) at: 0x" + std::to_string(p) + " in: a\n";
     EXPECT_EQ(err.text, expected);
+}
+
+TEST(header_search, finds_the_same_header_with_and_without_reports) {
+    // Without verbose the search passes over blocks where no header can
+    // begin; with it every candidate is looked at. Both must agree, on
+    // buffers dense with near-headers, at every alignment and length.
+    std::mt19937 random(12345);
+    const int pool[] = {0xFF, 0xFF, 0xFF, 0xE0, 0xE3, 0xF3, 0xFB, 0xF9, 0x90, 0x9C, 0x00, 0xF0, 0x10, 0x64};
+    for (int round = 0; round < 20000; ++round) {
+        bytes buffer(random() % 200);
+        for (auto& b : buffer) b = std::byte(pool[random() % std::size(pool)]);
+        sink err;
+        const auto quiet = find_mpeg_header(buffer, "a", false, err);
+        const auto reported = find_mpeg_header(buffer, "a", true, err);
+        ASSERT_EQ(quiet.bitrate, reported.bitrate) << round;
+        ASSERT_EQ(quiet.offset, reported.offset) << round;
+    }
 }
 
 struct tag_length_case {
