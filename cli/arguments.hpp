@@ -1,8 +1,7 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,11 +24,17 @@ private:
     struct response_file {
         std::string text;
         std::size_t position = 0;
-        dev_t device = 0;
-        ino_t inode = 0;
+        // Which file it is, so that one that names itself is caught: on POSIX
+        // device and inode, on Windows volume serial number and file index.
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
     };
     bool enter_response_file(const std::string& word);
+    // True, and said, when the response file `word` is one being read already.
+    bool names_itself(const response_file& file, const std::string& word);
     void expand_pattern(const std::string& pattern);
+    // Adds the names that match `pattern`, hidden entries left out, in any order.
+    static void add_matching_names(const std::string& pattern, std::vector<std::string>& names);
 
     int argc_;
     char** argv_;

@@ -7,8 +7,8 @@
 
 #include "cli/arguments.hpp"
 #include "cli/console.hpp"
+#include "cli/input_file.hpp"
 #include "cli/list_file.hpp"
-#include "cli/posix_file.hpp"
 #include "cli/usage.hpp"
 #include "mpeg/stream.hpp"
 
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
             verbose = true;
             continue;
         }
-        auto file = posix_file::open(word);
+        auto file = input_file::open(word);
         if (!file) {
             warn(terminal.err, "unable to open input file: ", outside{word});
             terminal.sync();

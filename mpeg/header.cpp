@@ -1,6 +1,7 @@
 #include "mpeg/header.hpp"
 
 #include <array>
+#include <cstring>
 
 namespace tunepeek {
 namespace {
@@ -43,6 +44,47 @@ constexpr unsigned byte_at(std::span<const std::byte> bytes, std::size_t i) {
     return std::to_integer<unsigned>(bytes[i]);
 }
 
+// Eight positions at a time: three 64-bit words hold, lane by lane, the
+// first, second and third bytes of a header at each of eight positions.
+// Every lane is tested on its own, so the machine's byte order is of no account.
+constexpr std::uint64_t in_every_lane(unsigned byte) { return 0x0101010101010101ULL * byte; }
+
+// 0x80 in each lane of `word` that is zero, 0 in every other; no lane carries into the next.
+constexpr std::uint64_t zero_lanes(std::uint64_t word) {
+    constexpr std::uint64_t low_bits = in_every_lane(0x7F);
+    return ~(((word & low_bits) + low_bits) | word | low_bits);
+}
+
+// 0x80 in each lane of `word` that is not zero, 0 in every other, where every
+// lane is below 0x80: adding 0x7F then reaches a lane's top bit, never the next lane.
+constexpr std::uint64_t nonzero_small_lanes(std::uint64_t word) {
+    return (word + in_every_lane(0x7F)) & in_every_lane(0x80);
+}
+
+std::uint64_t eight_bytes_at(std::span<const std::byte> bytes, std::size_t at) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + at, sizeof word);
+    return word;
+}
+
+// Whether an acceptable header may begin at one of the eight positions from
+// `at` on: the search's own tests, which never look at the fourth byte.
+// Needs ten bytes from `at` on.
+bool eight_may_begin_header(std::span<const std::byte> bytes, std::size_t at) {
+    const auto first = eight_bytes_at(bytes, at);
+    const auto second = eight_bytes_at(bytes, at + 1);
+    const auto third = eight_bytes_at(bytes, at + 2);
+    const auto sync = zero_lanes(~first | (~second & in_every_lane(0xE0)));
+    // Each field shifted to the bottom of its lane, or its complement where
+    // the rejected value is all ones.
+    const auto layer = (second >> 1) & in_every_lane(0x3);
+    const auto frequency_complement = (~third >> 2) & in_every_lane(0x3);
+    const auto bitrate = (third >> 4) & in_every_lane(0xF);
+    const auto bitrate_complement = (~third >> 4) & in_every_lane(0xF);
+    return (sync & nonzero_small_lanes(layer) & nonzero_small_lanes(frequency_complement) &
+            nonzero_small_lanes(bitrate) & nonzero_small_lanes(bitrate_complement)) != 0;
+}
+
 mpeg_header decode(std::uint32_t h) {
     mpeg_header header;
     header.layer = 4 - static_cast<int>(layer_bits(h));
@@ -67,8 +109,14 @@ mpeg_header decode(std::uint32_t h) {
 
 mpeg_header find_mpeg_header(std::span<const std::byte> bytes, std::string_view file_name,
                              bool verbose, sink& err, std::int64_t file_offset) {
+    // Unless rejected candidates are to be reported, runs of eight positions
+    // where no acceptable header can begin are passed over at once: a
+    // hostile file of sync patterns then costs about what any other does.
+    std::size_t start = 0;
+    if (!verbose)
+        while (start + 10 <= bytes.size() && !eight_may_begin_header(bytes, start)) start += 8;
     // A header needs all four of its bytes among those read.
-    for (std::size_t p = 0; p + 3 < bytes.size(); ++p) {
+    for (std::size_t p = start; p + 3 < bytes.size(); ++p) {
         if (byte_at(bytes, p) != 0xFF || (byte_at(bytes, p + 1) & 0xE0) != 0xE0) continue;
         const std::uint32_t h = byte_at(bytes, p) << 24 | byte_at(bytes, p + 1) << 16 |
                                 byte_at(bytes, p + 2) << 8 | byte_at(bytes, p + 3);

@@ -1,0 +1,116 @@
+// Micro-benchmarks of the header search and the tag step on byte spans.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <span>
+
+#include "../tests/mp3_bytes.hpp"
+#include "cli/console.hpp"
+#include "cli/input.hpp"
+#include "cli/list_file.hpp"
+#include "cli/sink.hpp"
+#include "id3/tag.hpp"
+#include "mpeg/header.hpp"
+
+using namespace mp3_bytes;
+using tunepeek::find_mpeg_header;
+using tunepeek::frame_read_size;
+using tunepeek::sink;
+
+namespace {
+
+const stream_format mpeg1_layer3{3, 3, 9, 128, 0, 44100, 1};
+
+// Bytes per second are reported for searches that go through the whole buffer.
+void search(benchmark::State& state, const bytes& buffer, bool verbose, bool whole_buffer = true) {
+    sink err;
+    for (auto _ : state) {
+        err.text.clear();
+        auto header = find_mpeg_header(std::span(buffer), "bench.mp3", verbose, err);
+        benchmark::DoNotOptimize(header);
+        benchmark::DoNotOptimize(err.text.data());
+    }
+    if (whole_buffer)
+        state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buffer.size()));
+}
+
+void header_at_start(benchmark::State& state) {
+    bytes buffer = silent_frames(mpeg1_layer3, 1);
+    buffer.resize(frame_read_size);
+    search(state, buffer, false, false);
+}
+BENCHMARK(header_at_start);
+
+// Bytes of every value but 0xFF, so that no position is a sync candidate.
+void no_sync_16k(benchmark::State& state) {
+    bytes buffer(frame_read_size);
+    unsigned value = 1;
+    for (auto& byte : buffer) {
+        value = value * 1103515245u + 12345u;
+        byte = static_cast<std::byte>((value >> 16) % 255);
+    }
+    search(state, buffer, false);
+}
+BENCHMARK(no_sync_16k);
+
+// Every position is a sync candidate, and every one fails the header test.
+void all_0xFF_16k(benchmark::State& state) {
+    search(state, filled(frame_read_size, 0xFF), false);
+}
+BENCHMARK(all_0xFF_16k);
+
+void all_0xFF_16k_verbose(benchmark::State& state) {
+    search(state, filled(frame_read_size, 0xFF), true);
+}
+BENCHMARK(all_0xFF_16k_verbose);
+
+void tag_v1_1(benchmark::State& state) {
+    const bytes tag = id3v1_tag({"Quiet Morning In The Old Town", "The Zeros", "Silence Sampler",
+                                 "2026", "made by the benchmark", 7, 52});
+    sink out, err;
+    for (auto _ : state) {
+        out.text.clear();
+        tunepeek::show_id3v1_tag(out, err, "bench.mp3", 100000, std::span(tag), false);
+        benchmark::DoNotOptimize(out.text.data());
+    }
+}
+BENCHMARK(tag_v1_1);
+
+// A file held in memory: the per-file sequence without the system calls.
+class memory_file final : public tunepeek::input {
+public:
+    explicit memory_file(bytes content) : content_(std::move(content)) {}
+    std::int64_t size() const override { return static_cast<std::int64_t>(content_.size()); }
+    std::int64_t read_at(std::int64_t offset, std::span<std::byte> into) override {
+        const auto from = std::min(content_.size(), static_cast<std::size_t>(offset));
+        const auto count = std::min(into.size(), content_.size() - from);
+        std::copy_n(content_.begin() + static_cast<std::ptrdiff_t>(from), count, into.begin());
+        return static_cast<std::int64_t>(count);
+    }
+
+private:
+    bytes content_;
+};
+
+void list_file_in_memory(benchmark::State& state) {
+    memory_file file(silent_frames(mpeg1_layer3, 2) +
+                     id3v1_tag({"Quiet Morning In The Old Town", "The Zeros", "Silence Sampler",
+                                "2026", "made by the benchmark", 7, 52}));
+    std::vector<std::byte> frame(tunepeek::frame_buffer_size);
+    tunepeek::run_totals totals;
+    tunepeek::console terminal;
+    for (auto _ : state) {
+        terminal.out.text.clear();
+        tunepeek::list_file(file, "library/100 The Zeros - Silence Sampler/07 Quiet Morning.mp3",
+                            false, std::span<std::byte, tunepeek::frame_buffer_size>(frame), totals,
+                            terminal);
+        benchmark::DoNotOptimize(terminal.out.text.data());
+    }
+}
+BENCHMARK(list_file_in_memory);
+
+}  // namespace
+
+BENCHMARK_MAIN();

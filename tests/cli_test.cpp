@@ -1,0 +1,458 @@
+// The built program run on files made here: stdout, stderr and exit status
+// compared exactly.
+//
+// The program under test is the one built here, or the command that the
+// environment variable TUNEPEEK_UNDER_TEST gives (words separated by blanks,
+// looked up on the PATH). With TUNEPEEK_WINDOWS set as well, that command
+// runs the Windows program (under Wine: the run_with_command_line helper):
+// it is handed one command line, quoted so that it yields the same words,
+// and the CR LF its text streams write for each newline is checked and
+// turned back, so that every expected text below serves both.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "mp3_bytes.hpp"
+
+using namespace mp3_bytes;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct result {
+    std::string out, err;
+    int status = -1;
+    bool operator==(const result&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const result& r) {
+    return os << "status " << r.status << "\n--- stdout\n" << r.out << "--- stderr\n" << r.err << "---";
+}
+
+// Drains both pipes until the child closes them, then reaps it.
+result collect(pid_t child, int out_fd, int err_fd) {
+    result r;
+    pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+    std::string* texts[2] = {&r.out, &r.err};
+    int open_fds = 2;
+    while (open_fds > 0) {
+        if (poll(fds, 2, -1) < 0) continue;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+            char block[65536];
+            const ssize_t n = read(fds[i].fd, block, sizeof block);
+            if (n > 0) {
+                texts[i]->append(block, std::size_t(n));
+            } else {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open_fds;
+            }
+        }
+    }
+    int wait_status = 0;
+    waitpid(child, &wait_status, 0);
+    r.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+    return r;
+}
+
+struct under_test {
+    std::vector<std::string> command;
+    bool windows = false;
+};
+
+const under_test& program_under_test() {
+    static const under_test program = [] {
+        under_test p;
+        const char* command = std::getenv("TUNEPEEK_UNDER_TEST");
+        std::istringstream words(command != nullptr && *command != '\0' ? command : TUNEPEEK_BINARY);
+        for (std::string word; words >> word;) p.command.push_back(word);
+        const char* windows = std::getenv("TUNEPEEK_WINDOWS");
+        p.windows = windows != nullptr && *windows != '\0';
+        return p;
+    }();
+    return program;
+}
+
+bool on_windows() { return program_under_test().windows; }
+
+// The Windows command line that the program takes apart into `args`: a word
+// with white space, a quote or a pattern character stands in double quotes
+// (a double quote itself in single ones), so it is taken literally as the
+// POSIX program takes its arguments. (An "@" word so quoted would be a name
+// there, not a response file; no test needs one.)
+std::string windows_command_line(const std::vector<std::string>& args) {
+    std::string line;
+    for (const auto& a : args) {
+        if (!line.empty()) line += ' ';
+        if (!a.empty() && a.find_first_of(" \t\n\v\f\r\"'*?[") == std::string::npos) {
+            line += a;
+            continue;
+        }
+        line += '"';
+        for (char c : a) line += c == '"' ? std::string("\"'\"'\"") : std::string(1, c);
+        line += '"';
+    }
+    return line;
+}
+
+// A text stream's bytes as the program wrote them: each newline arrived as
+// CR LF. A newline without its CR shows as a marker, so the comparison fails.
+std::string from_text_stream(const std::string& written) {
+    std::string text;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (written[i] == '\r' && i + 1 < written.size() && written[i + 1] == '\n') continue;
+        if (written[i] == '\n' && (i == 0 || written[i - 1] != '\r')) text += "<LF without CR>";
+        text += written[i];
+    }
+    return text;
+}
+
+// Runs the program in `folder` with `args`; standard output and standard
+// error are pipes, or pseudo-terminals when `terminals` is set. When
+// `shell_line` is set, `args` holds one command line instead, which the
+// Windows program takes apart itself, and the shell does for the POSIX one.
+result run_in(const fs::path& folder, const std::vector<std::string>& args, bool terminals = false,
+              bool shell_line = false) {
+    int out[2], err[2];
+    if (terminals) {
+        termios raw{};
+        cfmakeraw(&raw);  // no newline translation, so the bytes arrive as written
+        EXPECT_EQ(openpty(&out[0], &out[1], nullptr, &raw, nullptr), 0);
+        EXPECT_EQ(openpty(&err[0], &err[1], nullptr, &raw, nullptr), 0);
+    } else {
+        EXPECT_EQ(pipe(out), 0);
+        EXPECT_EQ(pipe(err), 0);
+    }
+    const auto& program = program_under_test();
+    std::vector<std::string> words = program.command;
+    if (program.windows) {
+        words.push_back(shell_line ? args.at(0) : windows_command_line(args));
+    } else if (shell_line) {
+        std::string line = "exec";
+        for (const auto& word : program.command) line += " '" + word + "'";
+        words = {"/bin/sh", "-c", line + " " + args.at(0)};
+    } else {
+        words.insert(words.end(), args.begin(), args.end());
+    }
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        dup2(err[1], STDERR_FILENO);
+        const int null = open("/dev/null", O_RDONLY);
+        dup2(null, STDIN_FILENO);
+        if (chdir(folder.c_str()) != 0) _exit(127);
+        setenv("LC_ALL", "C", 1);  // the shell sorts the names of a pattern byte by byte
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    auto r = collect(child, out[0], err[0]);
+    if (program.windows) {
+        r.out = from_text_stream(r.out);
+        r.err = from_text_stream(r.err);
+    }
+    return r;
+}
+
+class program : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string name = (fs::temp_directory_path() / "tunepeek-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(name.data()), nullptr);
+        folder = name;
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    void write(const std::string& name, const bytes& content) {
+        fs::create_directories((folder / name).parent_path());
+        std::ofstream file(folder / name, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(content.data()), std::streamsize(content.size()));
+    }
+    void write_text(const std::string& name, const std::string& content) { write(name, text(content)); }
+
+    result run(const std::vector<std::string>& args) { return run_in(folder, args); }
+    // The words of a command line as the platform's start-up or shell makes them.
+    result run_line(const std::string& command_line) { return run_in(folder, {command_line}, false, true); }
+
+    fs::path folder;
+};
+
+const stream_format mpeg1{3, 3, 9, 128, 0, 44100, 1};
+const stream_format mpeg2_mono{2, 3, 8, 64, 0, 22050, 3};
+// 39 frames of 417 or 418 bytes: 16,300 bytes.
+const bytes one_second = silent_frames(mpeg1, 1);
+const bytes no_tag = filled(128, 0);
+const std::string mpeg1_info = "Info   : MPEG ver 1.0 layer 3, freq 44100Hz, KBit/s 128, Stereo\n";
+const std::string usage =
+    "tunepeek " TUNEPEEK_VERSION " - lists MPEG audio files and their ID3 version 1 tags\n"
+    "\n"
+    "Usage: tunepeek [options] <filename(s)>\n"
+    "\n"
+    "Options are:\n"
+    "-v         Verbose output\n"
+    "\n"
+    "Displays the ID3 tag in an MP3 file if present.\n"
+    "Wildcards in the filename are allowed.\n";
+
+TEST_F(program, without_arguments_prints_the_usage_text) {
+    EXPECT_EQ(run({}), (result{usage, "", 0}));
+}
+
+TEST_F(program, with_only_the_option_prints_nothing) {
+    EXPECT_EQ(run({"-v"}), (result{"", "", 0}));
+}
+
+TEST_F(program, lists_one_file_without_a_totals_line) {
+    write("a.mp3", one_second + id3v1_tag({"Song", "Band", "", "", "", 3, 9}));
+    EXPECT_EQ(run({"a.mp3"}),
+              (result{"File   : a.mp3 (16K, 0:01s)\n" + mpeg1_info +
+                          "Artist : Band\nTitle  : Song\nTrack  : 3\nGenre  : Metal\n\n",
+                      "", 0}));
+}
+
+TEST_F(program, reports_each_file_it_cannot_list_and_goes_on) {
+    write("short.mp3", filled(124, 0) + of({0xFF, 0xFB, 0x90, 0x64}));  // 128 bytes
+    write("junk.mp3", filled(20000, 0x41) + one_second);
+    fs::create_directory(folder / "folder.mp3");
+    // Windows knows no FIFO on disk (Wine would open one as a file that
+    // blocks), so there the name names nothing; devices are tested apart.
+    if (!on_windows()) {
+        ASSERT_EQ(mkfifo((folder / "fifo.mp3").c_str(), 0644), 0);  // no writer: must not hang
+    }
+    write("good.mp3", one_second + no_tag);
+    EXPECT_EQ(run({"missing.mp3", "-V", "-vv", "-", "*.nothing", "short.mp3", "junk.mp3", "folder.mp3",
+                   "fifo.mp3", "good.mp3"}),
+              (result{"File   : good.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n",
+                      "tunepeek: unable to open input file: missing.mp3\n"
+                      "tunepeek: unable to open input file: -V\n"
+                      "tunepeek: unable to open input file: -vv\n"
+                      "tunepeek: unable to open input file: -\n"
+                      "tunepeek: unable to open input file: *.nothing\n"
+                      "tunepeek: file too short to be an MP3: short.mp3\n"
+                      "tunepeek: no MP3 header found in the first 16384 bytes in: junk.mp3\n"
+                      "tunepeek: unable to open input file: folder.mp3\n"
+                      "tunepeek: unable to open input file: fifo.mp3\n",
+                      0}));
+}
+
+TEST_F(program, a_file_of_129_bytes_is_searched) {
+    write("a.mp3", filled(125, 0) + of({0xFF, 0xF3, 0x90, 0xC4}));
+    EXPECT_EQ(run({"a.mp3"}),
+              (result{"File   : a.mp3 (0K, 0:00s)\nInfo   : MPEG ver 2.0 layer 3, freq 22050Hz, KBit/s 80, Mono\n\n",
+                      "", 0}));
+}
+
+TEST_F(program, verbose_applies_from_where_it_stands) {
+    write("a.mp3", of({0xFF, 0xFB, 0x9C, 0x64}) + one_second + no_tag);
+    const std::string entry = "File   : a.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n";
+    EXPECT_EQ(run({"a.mp3", "-v", "a.mp3", "a.mp3"}),
+              (result{entry + entry + entry + "Total  : 3 files 48K 0:03s\n",
+                      "tunepeek: invalid mpeg header (0xfffb9c64) at: 0x0 in: a.mp3\n"
+                      "tunepeek: invalid mpeg header (0xfffb9c64) at: 0x0 in: a.mp3\n",
+                      0}));
+}
+
+TEST_F(program, totals_count_only_files_whose_stream_lines_were_printed) {
+    write("a.mp3", one_second + no_tag);
+    write("b.mp3", silent_frames(mpeg2_mono, 61) + no_tag);
+    write("short.mp3", filled(100, 0));
+    write("v2.mp3", id3v2_title_tag("x", 10) + one_second + no_tag);  // fails only in the tag step
+    const std::string a = "File   : a.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n";
+    EXPECT_EQ(run({"a.mp3", "short.mp3", "missing"}).out, a);
+    EXPECT_EQ(run({"a.mp3", "b.mp3"}).out,
+              a + "File   : b.mp3 (476K, 1:01s)\nInfo   : MPEG ver 2.0 layer 3, freq 22050Hz, KBit/s 64, Mono\n\n"
+                  "Total  : 2 files 492K 1:02s\n");
+    EXPECT_EQ(run({"a.mp3", "v2.mp3"}),
+              (result{a + "File   : v2.mp3 (16K, 0:01s)\n" + mpeg1_info + "Total  : 2 files 32K 0:02s\n",
+                      "tunepeek: ID3 tag V2.X is not supported: v2.mp3\n", 0}));
+}
+
+TEST_F(program, a_sparse_file_of_5_gib_shows_its_true_size_and_time) {
+    write("big.mp3", one_second);
+    const auto big = folder / "big.mp3";
+    fs::resize_file(big, (5LL << 30) - 128);
+    std::ofstream(big, std::ios::binary | std::ios::app)
+        .write(reinterpret_cast<const char*>(id3v1_tag({"Long", "", "", "", "", 0, 255}).data()), 128);
+    write("small.mp3", one_second + no_tag);
+    EXPECT_EQ(run({"big.mp3", "small.mp3", "big.mp3"}).out,
+              "File   : big.mp3 (5242880K, 5592:24s)\n" + mpeg1_info + "Title  : Long\n\n" +
+                  "File   : small.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n" +
+                  "File   : big.mp3 (5242880K, 5592:24s)\n" + mpeg1_info + "Title  : Long\n\n" +
+                  "Total  : 3 files 10485776K 11184:49s\n");
+}
+
+TEST_F(program, response_files_give_their_words_in_place) {
+    write("a.mp3", one_second + no_tag);
+    write("dir/b c.mp3", silent_frames(mpeg2_mono, 1) + no_tag);
+    write("dir/z.mp3", one_second + no_tag);
+    write("dir/.hidden.mp3", one_second + no_tag);
+    write("dir/Y.mp3", one_second + no_tag);
+    write_text("inner.list", "a.mp3\n");
+    // Quotes group and are removed; a quoted pattern or "@" word is a name.
+    write_text("outer.list", "\"dir/b c.mp3\" @inner.list\n  '*.mp3' \"@inner.list\"\n@missing.list dir/*.mp3 no*.match\n");
+    const std::string a = "File   : a.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n";
+    const std::string bc = "File   : dir/b c.mp3 (8K, 0:01s)\nInfo   : MPEG ver 2.0 layer 3, freq 22050Hz, KBit/s 64, Mono\n\n";
+    const std::string y = "File   : dir/Y.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n";
+    const std::string z = "File   : dir/z.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n";
+    EXPECT_EQ(run({"-v", "@outer.list", "a.mp3"}),
+              (result{bc + a + y + bc + z + a + "Total  : 6 files 80K 0:06s\n",
+                      "tunepeek: unable to open input file: *.mp3\n"
+                      "tunepeek: unable to open input file: @inner.list\n"
+                      "tunepeek: unable to open input file: @missing.list\n"
+                      "tunepeek: unable to open input file: no*.match\n",
+                      0}));
+}
+
+TEST_F(program, command_line_words_are_not_expanded_again) {
+    write("a.mp3", one_second + no_tag);
+    EXPECT_EQ(run({"*.mp3"}), (result{"", "tunepeek: unable to open input file: *.mp3\n", 0}));
+    // An "@" word naming no readable file, a folder included, is a file name.
+    fs::create_directory(folder / "dir");
+    EXPECT_EQ(run({"@nothing", "@dir", "@"}),
+              (result{"", "tunepeek: unable to open input file: @nothing\n"
+                          "tunepeek: unable to open input file: @dir\n"
+                          "tunepeek: unable to open input file: @\n", 0}));
+}
+
+TEST_F(program, response_files_that_come_to_nothing_leave_the_usage_text) {
+    write_text("empty.list", " \n\n");
+    write_text("nested.list", "@empty.list\n");
+    EXPECT_EQ(run({"@empty.list", "@nested.list"}), (result{usage, "", 0}));
+}
+
+TEST_F(program, a_response_file_that_names_itself_ends) {
+    write("a.mp3", one_second + no_tag);
+    write_text("self.list", "a.mp3 @self.list a.mp3\n");
+    write_text("ping.list", "@pong.list\n");
+    write_text("pong.list", "a.mp3 @ping.list\n");
+    const std::string a = "File   : a.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n";
+    EXPECT_EQ(run({"@self.list"}),
+              (result{a + a + "Total  : 2 files 32K 0:02s\n",
+                      "tunepeek: response file names itself: @self.list\n", 0}));
+    EXPECT_EQ(run({"@ping.list"}),
+              (result{a, "tunepeek: response file names itself: @ping.list\n", 0}));
+}
+
+TEST_F(program, an_id3v2_tag_in_front_is_passed_over) {
+    write("tagged.mp3", id3v2_title_tag("Hi", 30000) + one_second + id3v1_tag({"Hi", "", "", "", "", 0, 255}));
+    write("untagged.mp3", id3v2_title_tag("Hi", 30000) + one_second + no_tag);
+    EXPECT_EQ(run({"tagged.mp3", "untagged.mp3"}),
+              (result{"File   : tagged.mp3 (45K, 0:02s)\n" + mpeg1_info + "Title  : Hi\n\n" +
+                          "File   : untagged.mp3 (45K, 0:02s)\n" + mpeg1_info + "Total  : 2 files 90K 0:04s\n",
+                      "tunepeek: ID3 tag V2.X is not supported: untagged.mp3\n", 0}));
+}
+
+TEST_F(program, control_bytes_in_names_are_masked_only_on_a_terminal) {
+    if (on_windows())
+        GTEST_SKIP() << "Windows file names cannot hold control bytes, and the terminal here is a POSIX pseudo-terminal";
+    const std::string name = "a\x1b[31m\x07\x7f\xc3\xa9.mp3";
+    write(name, one_second + id3v1_tag({"t\x1b[2J", "", "", "", "", 0, 255}));
+    const std::string shown = "a?[31m??\xc3\xa9.mp3";
+    const result piped = run_in(folder, {name, "no\x1bpe"});
+    EXPECT_EQ(piped, (result{"File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "Title  : t\x1b[2J\n\n",
+                             "tunepeek: unable to open input file: no\x1bpe\n", 0}));
+    const result on_terminal = run_in(folder, {name, "no\x1bpe"}, true);
+    EXPECT_EQ(on_terminal, (result{"File   : " + shown + " (16K, 0:01s)\n" + mpeg1_info + "Title  : t?[2J\n\n",
+                                   "tunepeek: unable to open input file: no?pe\n", 0}));
+}
+
+TEST_F(program, tag_bytes_reach_a_file_unchanged_but_for_newlines) {
+    write("a.mp3", one_second + id3v1_tag({"cr\r eof\x1a hi\xff", "two\nlines", "", "", "", 0, 255}));
+    EXPECT_EQ(run({"a.mp3"}), (result{"File   : a.mp3 (16K, 0:01s)\n" + mpeg1_info +
+                                          "Artist : two\nlines\nTitle  : cr\r eof\x1a hi\xff\n\n",
+                                      "", 0}));
+}
+
+TEST_F(program, command_line_words_are_split_and_their_patterns_expanded) {
+    for (const char* name : {"a.mp3", "b.mp3", "c d.mp3", "Z.mp3", "[x.mp3", ".hidden.mp3", "dir/x.mp3",
+                             "dir/.y.mp3", "dir/sub/z.mp3"})
+        write(name, one_second + no_tag);
+    write_text("list", "[ab].mp3\n");
+    const auto entry = [](const std::string& name) {
+        return "File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n";
+    };
+    // Sorted byte by byte: capitals first. A "[" without its "]" is itself.
+    EXPECT_EQ(run_line(" *.mp3\t'c d.mp3'  \"*.mp3\" d?r/*.mp3 */sub/*.mp3 [ab].mp3 @list no*.such "
+                       "[!ab].mp3 [a-b].mp3 [x.mp3"),
+              (result{entry("Z.mp3") + entry("[x.mp3") + entry("a.mp3") + entry("b.mp3") + entry("c d.mp3") +
+                          entry("c d.mp3") + entry("dir/x.mp3") + entry("dir/sub/z.mp3") + entry("a.mp3") +
+                          entry("b.mp3") + entry("a.mp3") + entry("b.mp3") + entry("Z.mp3") + entry("a.mp3") +
+                          entry("b.mp3") + entry("[x.mp3") + "Total  : 16 files 256K 0:16s\n",
+                      "tunepeek: unable to open input file: *.mp3\n"
+                      "tunepeek: unable to open input file: no*.such\n",
+                      0}));
+}
+
+TEST_F(program, windows_words_quotes_cases_and_devices) {
+    if (!on_windows()) GTEST_SKIP() << "on POSIX the shell makes the words, and names keep their case";
+    write("Song.MP3", one_second + no_tag);
+    write("Song.mp3x", one_second + no_tag);  // its short name ends in .MP3
+    write_text("list", "Song.MP3\r\n");        // as Windows programs write lines
+    const std::string song = "File   : Song.MP3 (16K, 0:01s)\n" + mpeg1_info + "\n";
+    // Names are found regardless of case, and so are patterns matched; a
+    // quoted "@" word is a name; a device is no file; an open quote runs to the end.
+    EXPECT_EQ(run_line("*.mp3 s[n-p]NG.mp? @list \"@list\" NUL 'x  y"),
+              (result{song + song + song + "Total  : 3 files 48K 0:03s\n",
+                      "tunepeek: unable to open input file: @list\n"
+                      "tunepeek: unable to open input file: NUL\n"
+                      "tunepeek: unable to open input file: x  y\n",
+                      0}));
+}
+
+TEST(samples, are_what_the_generator_makes) {
+    std::string made = (fs::temp_directory_path() / "tunepeek-samples-XXXXXX").string();
+    ASSERT_NE(mkdtemp(made.data()), nullptr);
+    ASSERT_EQ(std::system((std::string(MAKE_SAMPLES_BINARY) + " " + made).c_str()), 0);
+    std::size_t compared = 0;
+    for (const auto& entry : fs::directory_iterator(made)) {
+        const auto shipped = fs::path(SAMPLES_DIR) / entry.path().filename();
+        std::ifstream a(entry.path(), std::ios::binary), b(shipped, std::ios::binary);
+        const std::string made_bytes{std::istreambuf_iterator<char>(a), {}};
+        const std::string shipped_bytes{std::istreambuf_iterator<char>(b), {}};
+        EXPECT_TRUE(made_bytes == shipped_bytes) << shipped;
+        ++compared;
+    }
+    EXPECT_EQ(compared, 4u);
+    fs::remove_all(made);
+}
+
+TEST(samples, are_listed_as_the_readme_shows) {
+    const std::string expected =
+        "File   : 8khz-id3v2-and-v1-tags.mp3 (8K, 0:04s)\n"
+        "Info   : MPEG ver 2.5 layer 3, freq 8000Hz, KBit/s 16, Mono\n"
+        "Artist : Low Rate\nTitle  : Hush\nAlbum  : Silence Sampler\nYear   : 2026\nTrack  : 4\n\n"
+        "File   : joint-stereo-v1.1-tag.mp3 (31K, 0:02s)\n"
+        "Info   : MPEG ver 1.0 layer 3, freq 44100Hz, KBit/s 128, Stereo\n"
+        "Artist : The Zeros\nTitle  : Quiet Morning\nAlbum  : Silence Sampler\nYear   : 2026\n"
+        "Comment: made by make_samples\nTrack  : 1\nGenre  : Electronic\n\n"
+        "File   : layer2-no-tag.mp3 (31K, 0:02s)\n"
+        "Info   : MPEG ver 1.0 layer 2, freq 48000Hz, KBit/s 128, Stereo\n\n"
+        "File   : mono-v1.0-tag.mp3 (15K, 0:02s)\n"
+        "Info   : MPEG ver 2.0 layer 3, freq 22050Hz, KBit/s 64, Mono\n"
+        "Artist : Mute Button\nTitle  : Nothing At All\nYear   : 1999\n"
+        "Comment: a comment of thirty bytes....\nGenre  : Other\n\n"
+        "Total  : 4 files 87K 0:10s\n";
+    EXPECT_EQ(run_in(SAMPLES_DIR, {"8khz-id3v2-and-v1-tags.mp3", "joint-stereo-v1.1-tag.mp3",
+                                   "layer2-no-tag.mp3", "mono-v1.0-tag.mp3"}),
+              (result{expected, "", 0}));
+}
+
+}  // namespace

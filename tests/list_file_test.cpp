@@ -1,0 +1,183 @@
+// The per-file sequence on files held in memory: the reads it makes, the
+// ID3 version 2 skip, and what it prints.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "cli/list_file.hpp"
+#include "mp3_bytes.hpp"
+
+using namespace tunepeek;
+using namespace mp3_bytes;
+
+namespace {
+
+class memory_file final : public input {
+public:
+    explicit memory_file(bytes content) : content_(std::move(content)) {}
+    std::int64_t size() const override { return std::int64_t(content_.size()); }
+    std::int64_t read_at(std::int64_t offset, std::span<std::byte> into) override {
+        reads.push_back({offset, into.size()});
+        if (offset >= size()) return 0;
+        const auto count = std::min<std::size_t>(into.size(), content_.size() - std::size_t(offset));
+        std::copy_n(content_.begin() + offset, count, into.begin());
+        return std::int64_t(count);
+    }
+    std::vector<std::pair<std::int64_t, std::size_t>> reads;
+
+private:
+    bytes content_;
+};
+
+struct listed {
+    std::string out, err;
+    run_totals totals;
+};
+
+listed list(input& file, bool verbose = false) {
+    static std::array<std::byte, frame_buffer_size> frame_buffer;
+    console terminal;
+    listed result;
+    list_file(file, "f.mp3", verbose, frame_buffer, result.totals, terminal);
+    result.out = terminal.out.text;
+    result.err = terminal.err.text;
+    return result;
+}
+
+// The second line of an entry.
+std::string info_line(const std::string& out) {
+    const auto start = out.find('\n') + 1;
+    return out.substr(start, out.find('\n', start) + 1 - start);
+}
+
+const stream_format mpeg1{3, 3, 9, 128, 0, 44100, 1};
+const std::string mpeg1_info = "Info   : MPEG ver 1.0 layer 3, freq 44100Hz, KBit/s 128, Stereo\n";
+const bytes no_tag_end = filled(128, 0);
+
+TEST(list_file, reads_the_head_and_the_tag_once_each) {
+    memory_file file(silent_frames(mpeg1, 1) + id3v1_tag({"T", "", "", "", "", 0, 255}));
+    const auto got = list(file);
+    EXPECT_EQ(got.out, "File   : f.mp3 (16K, 0:01s)\n" + mpeg1_info + "Title  : T\n\n");
+    EXPECT_EQ(got.err, "");
+    EXPECT_EQ(file.reads, (std::vector<std::pair<std::int64_t, std::size_t>>{{0, 16384}, {file.size() - 128, 128}}));
+    EXPECT_EQ(got.totals.files, 1);
+}
+
+TEST(list_file, needs_more_than_128_bytes) {
+    memory_file exactly_128(filled(124, 0) + of({0xFF, 0xFB, 0x90, 0x64}));
+    EXPECT_EQ(list(exactly_128).err, "tunepeek: file too short to be an MP3: f.mp3\n");
+    EXPECT_EQ(list(exactly_128).totals.files, 0);
+    memory_file just_129(filled(125, 0) + of({0xFF, 0xFB, 0x90, 0x64}));
+    EXPECT_EQ(list(just_129).out, "File   : f.mp3 (0K, 0:00s)\n" + mpeg1_info + "\n");
+}
+
+TEST(list_file, searches_only_the_first_16384_bytes) {
+    memory_file file(filled(16384, 0) + silent_frames(mpeg1, 1));
+    const auto got = list(file);
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(got.err, "tunepeek: no MP3 header found in the first 16384 bytes in: f.mp3\n");
+    // A header whose last byte is the 16,385th is not seen either.
+    memory_file straddling(filled(16381, 0) + silent_frames(mpeg1, 1));
+    EXPECT_EQ(list(straddling).err, "tunepeek: no MP3 header found in the first 16384 bytes in: f.mp3\n");
+    memory_file last_position(filled(16380, 0) + silent_frames(mpeg1, 1));
+    EXPECT_EQ(list(last_position).err, "");
+}
+
+TEST(list_file, a_read_error_counts_as_nothing_read) {
+    struct failing final : input {
+        std::int64_t size() const override { return 100000; }
+        std::int64_t read_at(std::int64_t, std::span<std::byte>) override { return -1; }
+    } file;
+    EXPECT_EQ(list(file).err, "tunepeek: file too short to be an MP3: f.mp3\n");
+}
+
+// A tag whose UTF-16 title holds the bytes FF FE 48 00, which pass for a
+// header: "MPEG ver 1.0 layer 1, freq 32000Hz, KBit/s 128".
+bytes id3v2_tag(std::size_t padding) { return id3v2_title_tag("Hi", padding); }
+const std::string false_info = "Info   : MPEG ver 1.0 layer 1, freq 32000Hz, KBit/s 128, Stereo\n";
+const bytes bad_bitrate = of({0xFF, 0xFB, 0x00, 0x64});
+using reads = std::vector<std::pair<std::int64_t, std::size_t>>;
+
+TEST(id3v2_skip, a_tag_inside_the_first_read_is_passed_over) {
+    const auto tag = id3v2_tag(100);  // 10 + 17 + 100 bytes
+    memory_file file(tag + bad_bitrate + silent_frames(mpeg1, 1) + no_tag_end);
+    const auto got = list(file, true);
+    EXPECT_EQ(got.err, "tunepeek: invalid bitrate index: 0x0 at: 0x7f in: f.mp3\n"
+                       "tunepeek: ID3 tag V2.X is not supported: f.mp3\n");
+    EXPECT_EQ(got.out, "File   : f.mp3 (16K, 0:01s)\n" + mpeg1_info);
+    EXPECT_EQ(file.reads, (reads{{0, 16384}, {file.size() - 128, 128}}));
+}
+
+TEST(id3v2_skip, a_tag_longer_than_the_first_read_costs_one_more_read) {
+    const auto tag = id3v2_tag(19973);  // 20,000 bytes in all
+    memory_file file(tag + bad_bitrate + silent_frames(mpeg1, 1) + id3v1_tag({"T", "", "", "", "", 0, 255}));
+    const auto got = list(file, true);
+    EXPECT_EQ(got.err, "tunepeek: invalid bitrate index: 0x0 at: 0x4e20 in: f.mp3\n");
+    EXPECT_EQ(got.out, "File   : f.mp3 (35K, 0:02s)\n" + mpeg1_info + "Title  : T\n\n");
+    EXPECT_EQ(file.reads, (reads{{0, 16384}, {20000, 16384}, {file.size() - 128, 128}}));
+}
+
+TEST(id3v2_skip, a_header_across_the_end_of_the_first_read_is_found_and_nothing_is_reported_twice) {
+    const auto tag = id3v2_tag(16349);  // ends at 16,376
+    memory_file file(tag + bad_bitrate + filled(2, 0) + silent_frames(mpeg1, 1) + no_tag_end);
+    const auto got = list(file, true);
+    EXPECT_EQ(got.err, "tunepeek: invalid bitrate index: 0x0 at: 0x3ff8 in: f.mp3\n"
+                       "tunepeek: ID3 tag V2.X is not supported: f.mp3\n");
+    EXPECT_EQ(got.out, "File   : f.mp3 (32K, 0:02s)\n" + mpeg1_info);
+    EXPECT_EQ(file.reads, (reads{{0, 16384}, {16376, 16384}, {file.size() - 128, 128}}));
+}
+
+TEST(id3v2_skip, a_version_4_footer_is_part_of_the_tag) {
+    // The footer's ten bytes hold a false header here, so that a search
+    // starting there would take it.
+    const bytes footer = of({0xFF, 0xE3, 0x50, 0x44}) + filled(6, 0);
+    memory_file file(id3v2_header(4, 0x10, 50) + filled(50, 0) + footer + silent_frames(mpeg1, 1));
+    EXPECT_EQ(info_line(list(file).out), mpeg1_info);
+    // Version 3 knows no footer: the same bytes follow its tag.
+    memory_file version_3(id3v2_header(3, 0x10, 50) + filled(50, 0) + footer + silent_frames(mpeg1, 1));
+    EXPECT_EQ(info_line(list(version_3).out), "Info   : MPEG ver 2.5 layer 3, freq 11025Hz, KBit/s 40, Stereo\n");
+}
+
+TEST(id3v2_skip, a_tag_that_claims_more_than_the_file_is_searched_from_the_first_byte) {
+    auto tag = id3v2_tag(100);
+    tag[6] = std::byte{0x10};  // 32 MiB and more
+    memory_file file(tag + silent_frames(mpeg1, 1) + no_tag_end);
+    const auto got = list(file);
+    EXPECT_EQ(info_line(got.out), false_info);
+    EXPECT_EQ(file.reads.size(), 2u);
+}
+
+TEST(id3v2_skip, invalid_size_bytes_make_no_tag) {
+    auto tag = id3v2_tag(100);
+    tag[9] = std::byte{0x80};
+    memory_file file(tag + silent_frames(mpeg1, 1) + no_tag_end);
+    const auto got = list(file);
+    EXPECT_EQ(info_line(got.out), false_info);
+}
+
+TEST(id3v2_skip, nothing_after_the_tag_is_reported_with_the_bytes_searched) {
+    struct case_ {
+        bytes content;
+        std::string err;
+    } cases[] = {
+        {id3v2_tag(200), "tunepeek: no MP3 header found in the 0 bytes after the ID3 V2.X tag in: f.mp3\n"},
+        {id3v2_tag(200) + filled(77, 0), "tunepeek: no MP3 header found in the 77 bytes after the ID3 V2.X tag in: f.mp3\n"},
+        {id3v2_tag(29977), "tunepeek: no MP3 header found in the 0 bytes after the ID3 V2.X tag in: f.mp3\n"},
+        {id3v2_tag(29977) + filled(500, 1), "tunepeek: no MP3 header found in the 500 bytes after the ID3 V2.X tag in: f.mp3\n"},
+        {id3v2_tag(19977) + filled(40000, 1), "tunepeek: no MP3 header found in the 16384 bytes after the ID3 V2.X tag in: f.mp3\n"},
+        // A short tag in a long file: the 16,384 bytes after it are searched.
+        {id3v2_tag(977) + filled(40000, 1), "tunepeek: no MP3 header found in the 16384 bytes after the ID3 V2.X tag in: f.mp3\n"},
+    };
+    for (auto& c : cases) {
+        memory_file file(c.content);
+        const auto got = list(file, true);
+        EXPECT_EQ(got.err, c.err);
+        EXPECT_EQ(got.out, "");
+        EXPECT_EQ(got.totals.files, 0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// The matching of one name against a pattern, as the Windows program
+// expands patterns itself.
+
+#include <fnmatch.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/name_pattern.hpp"
+
+using tunepeek::name_matches;
+
+namespace {
+
+struct match_case {
+    const char* pattern;
+    const char* name;
+    bool matches;
+};
+
+TEST(name_pattern, matches_as_the_cases_say) {
+    const match_case cases[] = {
+        {"*.mp3", "a.mp3", true},
+        {"*.mp3", "a.mp3x", false},
+        {"*.mp3", ".mp3", true},  // hidden entries are left out by the caller
+        {"*", "", true},
+        {"?", "", false},
+        {"a*b*c", "aXbYbZc", true},
+        {"a*b*c", "aXbYcZ", false},
+        {"*a*a", "aaa", true},
+        {"s?ng", "song", true},
+        {"s?ng", "sng", false},
+        // Windows finds names regardless of case, so letters match so.
+        {"*.MP3", "a.mp3", true},
+        {"SONG.mp3", "song.MP3", true},
+        {"[a-c]x", "Bx", true},
+        {"[A-C]x", "bx", true},
+        {"[!a-c]x", "Bx", false},
+        {"[^a]x", "bx", true},
+        {"[]a]", "]", true},
+        {"[!]a]", "]", false},
+        {"[a-]", "-", true},
+        {"[x", "[x", true},  // no closing "]": a plain byte
+        {"[x", "x", false},
+        {"[a-", "[a-", true},
+        {"\xc3\xa9*", "\xc3\xa9t\xc3\xa9.mp3", true},
+        {"\xc9", "\xe9", false},  // only ASCII letters fold
+    };
+    for (const auto& c : cases) EXPECT_EQ(name_matches(c.pattern, c.name), c.matches) << c.pattern << " ~ " << c.name;
+}
+
+// Every text up to `length` bytes long made of `alphabet`.
+std::vector<std::string> all_texts(const std::string& alphabet, std::size_t length) {
+    std::vector<std::string> texts{""};
+    for (std::size_t begin = 0; texts.back().size() < length;) {
+        const std::size_t end = texts.size();
+        for (std::size_t i = begin; i < end; ++i)
+            for (char c : alphabet) texts.push_back(texts[i] + c);
+        begin = end;
+    }
+    return texts;
+}
+
+// glibc's fnmatch matches nothing where a "[" without its "]" leaves a range
+// open at the end ("[a-"); POSIX makes such a "[" a plain byte, as here.
+bool leaves_a_range_open(const std::string& pattern) {
+    const auto open = pattern.rfind('[');
+    if (open == std::string::npos || !pattern.ends_with('-')) return false;
+    auto first = open + 1;
+    if (first < pattern.size() && (pattern[first] == '!' || pattern[first] == '^')) ++first;
+    if (first < pattern.size() && pattern[first] == ']') ++first;
+    return pattern.find(']', first) == std::string::npos;
+}
+
+// The matching is that of POSIX without escapes, letters folded to one case.
+TEST(name_pattern, agrees_with_fnmatch_on_every_short_pattern) {
+    const auto patterns = all_texts("aB-*?[]!", 4);
+    const auto names = all_texts("Ab-[]!", 3);
+    std::size_t disagreements = 0;
+    for (const auto& pattern : patterns)
+        for (const auto& name : names) {
+            if (leaves_a_range_open(pattern)) continue;
+            const bool expected = ::fnmatch(pattern.c_str(), name.c_str(), FNM_NOESCAPE | FNM_CASEFOLD) == 0;
+            if (name_matches(pattern, name) != expected && ++disagreements <= 10)
+                ADD_FAILURE() << '"' << pattern << "\" ~ \"" << name << "\": fnmatch says " << expected;
+        }
+    EXPECT_EQ(disagreements, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+// Runs the tunepeek.exe beside this program with the command line given as
+// this program's one argument, byte for byte. Wine builds a command line
+// from POSIX arguments by quoting them with backslash escapes, by rules that
+// tunepeek does not follow; this program's own C runtime undoes exactly that
+// quoting, so the words reach tunepeek as the tests wrote them.
+
+#include <windows.h>
+
+#include <string>
+
+// No pattern expansion in this program's own start-up: the pattern belongs to tunepeek.
+extern "C" {
+int _dowildcard = 0;
+}
+
+int main(int argc, char** argv) {
+    if (argc != 2) return 125;
+    char self[MAX_PATH];
+    const DWORD length = ::GetModuleFileNameA(nullptr, self, MAX_PATH);
+    if (length == 0 || length == MAX_PATH) return 126;
+    std::string program(self, length);
+    program = program.substr(0, program.find_last_of("\\/") + 1) + "tunepeek.exe";
+    std::string command_line = std::string("tunepeek ") + argv[1];
+
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessA(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                          &startup, &process))
+        return 126;
+    ::CloseHandle(process.hThread);
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 126;
+    ::GetExitCodeProcess(process.hProcess, &status);
+    ::CloseHandle(process.hProcess);
+    return static_cast<int>(status);
+}
