@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     const DWORD length = ::GetModuleFileNameA(nullptr, self, MAX_PATH);
     if (length == 0 || length == MAX_PATH) return 126;
     std::string program(self, length);
-    program = program.substr(0, program.find_last_of("\\/") + 1) + "tunepeek.exe";
+    program.replace(program.find_last_of("\\/") + 1, std::string::npos, "tunepeek.exe");
     std::string command_line = std::string("tunepeek ") + argv[1];
 
     STARTUPINFOA startup{};
