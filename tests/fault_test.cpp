@@ -289,12 +289,11 @@ TEST_F(faults, a_run_over_100000_files_keeps_its_totals_and_its_memory) {
     EXPECT_EQ(large_run.status, 0);
     EXPECT_EQ(small_run.status, 0);
 #ifndef UNDER_ADDRESS_SANITIZER
-    // The response file is held whole (588,890 bytes, in a string that may
-    // have grown to twice that); beyond it nothing may grow with the number
-    // of files. A leak of 16 bytes a file would pass the bound by 0.5 MiB.
+    // The response file is held whole (588,890 bytes); beyond it nothing may
+    // grow with the number of files. A leak of 8 bytes a file would pass the bound.
     const long list_kib = long(fs::file_size(fs::path(large) / "list") / 1024);
     std::printf("max RSS: %ld KiB for 1,000 files, %ld KiB for 100,000\n", small_run.max_rss_kib, large_run.max_rss_kib);
-    EXPECT_LE(large_run.max_rss_kib - small_run.max_rss_kib, 2 * list_kib + 512)
+    EXPECT_LE(large_run.max_rss_kib - small_run.max_rss_kib, list_kib + 512)
         << "1,000 files: " << small_run.max_rss_kib << " KiB, 100,000 files: " << large_run.max_rss_kib << " KiB";
 #endif
 }
