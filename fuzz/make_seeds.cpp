@@ -20,8 +20,7 @@ int written = 0;
 
 void write_seed(const fs::path& folder, const bytes& content) {
     fs::create_directories(folder);
-    std::ofstream file(folder / ("seed-" + std::to_string(++written)), std::ios::binary);
-    file.write(reinterpret_cast<const char*>(content.data()), std::streamsize(content.size()));
+    write_file(folder / ("seed-" + std::to_string(++written)), content);
 }
 
 bytes read_file(const fs::path& path) {

@@ -3,22 +3,11 @@
 //   make_samples samples
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "../tests/mp3_bytes.hpp"
 
 using namespace mp3_bytes;
-
-namespace {
-
-bool write_file(const std::string& path, const bytes& content) {
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(content.data()), std::streamsize(content.size()));
-    return bool(file);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {

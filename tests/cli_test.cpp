@@ -183,8 +183,7 @@ protected:
 
     void write(const std::string& name, const bytes& content) {
         fs::create_directories((folder / name).parent_path());
-        std::ofstream file(folder / name, std::ios::binary);
-        file.write(reinterpret_cast<const char*>(content.data()), std::streamsize(content.size()));
+        write_file(folder / name, content);
     }
     void write_text(const std::string& name, const std::string& content) { write(name, text(content)); }
 

@@ -129,11 +129,6 @@ std::string read_text(const fs::path& path) {
     return {std::istreambuf_iterator<char>(file), {}};
 }
 
-void write_file(const fs::path& path, const bytes& content) {
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(content.data()), std::streamsize(content.size()));
-}
-
 class faults : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +34,12 @@ inline bytes operator+(bytes a, const bytes& b) {
 }
 
 inline bytes filled(std::size_t count, int value) { return bytes(count, static_cast<std::byte>(value)); }
+
+inline bool write_file(const std::filesystem::path& path, const bytes& content) {
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(content.data()), std::streamsize(content.size()));
+    return bool(file);
+}
 
 // A stream format, given by its header fields and what they stand for.
 struct stream_format {
