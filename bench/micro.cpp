@@ -21,8 +21,6 @@ using tunepeek::sink;
 
 namespace {
 
-const stream_format mpeg1_layer3{3, 3, 9, 128, 0, 44100, 1};
-
 // Bytes per second are reported for searches that go through the whole buffer.
 void search(benchmark::State& state, const bytes& buffer, bool verbose, bool whole_buffer = true) {
     sink err;

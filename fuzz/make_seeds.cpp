@@ -40,9 +40,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path out = argv[2];
-    const stream_format mpeg1{3, 3, 9, 128, 0, 44100, 1};
-    const stream_format mpeg2_mono{2, 3, 8, 64, 0, 22050, 3};
-    const stream_format v25{0, 3, 2, 16, 2, 8000, 3};
+    const stream_format mpeg1 = mpeg1_layer3;
+    const stream_format mpeg2_mono = mpeg2_layer3_mono;
+    const stream_format v25 = v25_layer3_mono;
     const stream_format layer1{3, 1, 14, 448, 1, 48000, 2};
     const id3v1_fields tag_1_1{"Quiet Morning", "The Zeros", "Silence Sampler", "2026", "seed", 7, 52};
     const id3v1_fields tag_1_0{"thirty bytes of title text....", "  ", "\xE9t\xE9", "99", "x\ty", 0, 148};

@@ -15,10 +15,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = argv[1];
-    const stream_format mpeg1_layer3{3, 3, 9, 128, 0, 44100, 1};
-    const stream_format mpeg2_layer3_mono{2, 3, 8, 64, 0, 22050, 3};
     const stream_format mpeg1_layer2{3, 2, 8, 128, 1, 48000, 0};
-    const stream_format v25_layer3_mono{0, 3, 2, 16, 2, 8000, 3};
 
     const bool ok =
         write_file(folder + "/joint-stereo-v1.1-tag.mp3",

@@ -194,8 +194,8 @@ protected:
     fs::path folder;
 };
 
-const stream_format mpeg1{3, 3, 9, 128, 0, 44100, 1};
-const stream_format mpeg2_mono{2, 3, 8, 64, 0, 22050, 3};
+const stream_format mpeg1 = mpeg1_layer3;
+const stream_format mpeg2_mono = mpeg2_layer3_mono;
 // 39 frames of 417 or 418 bytes: 16,300 bytes.
 const bytes one_second = silent_frames(mpeg1, 1);
 const bytes no_tag = filled(128, 0);

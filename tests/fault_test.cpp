@@ -38,7 +38,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const stream_format mpeg1{3, 3, 9, 128, 0, 44100, 1};
+const stream_format mpeg1 = mpeg1_layer3;
 const std::string mpeg1_info = "Info   : MPEG ver 1.0 layer 3, freq 44100Hz, KBit/s 128, Stereo\n";
 const id3v1_fields titled{"T", "", "", "", "", 0, 255};
 

@@ -53,7 +53,7 @@ std::string info_line(const std::string& out) {
     return out.substr(start, out.find('\n', start) + 1 - start);
 }
 
-const stream_format mpeg1{3, 3, 9, 128, 0, 44100, 1};
+const stream_format mpeg1 = mpeg1_layer3;
 const std::string mpeg1_info = "Info   : MPEG ver 1.0 layer 3, freq 44100Hz, KBit/s 128, Stereo\n";
 const bytes no_tag_end = filled(128, 0);
 

@@ -52,6 +52,11 @@ struct stream_format {
     int channel_mode;    // 0 stereo, 1 joint stereo, 2 dual channel, 3 single channel
 };
 
+// The formats most samples and fixtures are made in.
+inline constexpr stream_format mpeg1_layer3{3, 3, 9, 128, 0, 44100, 1};     // joint stereo, 128 kbit/s
+inline constexpr stream_format mpeg2_layer3_mono{2, 3, 8, 64, 0, 22050, 3};  // 64 kbit/s
+inline constexpr stream_format v25_layer3_mono{0, 3, 2, 16, 2, 8000, 3};     // 16 kbit/s
+
 inline bytes frame_header(const stream_format& f, bool padding) {
     const unsigned h = 0xFFE00000u | unsigned(f.version_bits) << 19 | unsigned(4 - f.layer) << 17 |
                        1u << 16 /* no CRC */ | unsigned(f.bitrate_index) << 12 |
