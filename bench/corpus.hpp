@@ -2,12 +2,18 @@
 
 // What the corpus maker and the runner agree on.
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace bench {
 
-inline constexpr int default_file_count = 10000;
+// Enough for the largest run; smaller runs take the first names of the list.
+inline constexpr int default_file_count = 100000;
 
 // The content of the corpus's stamp file, written last: a corpus whose stamp
 // differs is incomplete or of another count, and is made again.
@@ -22,6 +28,22 @@ inline std::string default_corpus_folder() {
     if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache)
         return std::string(cache) + "/tunepeek-bench";
     return "/var/tmp/tunepeek-bench";
+}
+
+// A response file in `folder` of the first `count` names of `library`,
+// repeated as often as it takes, each in double quotes; made once and kept.
+// Its path, or empty when it could not be written.
+inline std::string response_file(const std::string& folder, const std::vector<std::string>& library,
+                                 long count) {
+    const std::string path = folder + "/names-" + std::to_string(count) + ".rsp";
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0) return path;
+    std::ofstream file(path + ".part", std::ios::binary);
+    for (long i = 0; i < count; ++i)
+        file << '"' << library[static_cast<std::size_t>(i) % library.size()] << "\"\n";
+    file.close();
+    if (!file || std::rename((path + ".part").c_str(), path.c_str()) != 0) return "";
+    return path;
 }
 
 }  // namespace bench

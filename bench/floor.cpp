@@ -1,7 +1,9 @@
-// The yardstick: exactly the I/O that listing a file needs, and nothing else.
-// For each name: open, one read of 16,384 bytes, the size query, one
-// positioned read of the last 128 bytes, close, and one short line into a
-// large output buffer.
+// The yardstick: exactly the I/O that listing a file needs, and nothing else,
+// one file after another. For each name: the type check (stat, so that
+// nothing but a regular file is opened), open, the size query (which also
+// tells that the file opened is the one checked), one read of 16,384 bytes,
+// one positioned read of the last 128 bytes, close, and one short line into
+// a large output buffer.
 //   floor <name>...
 
 #include <fcntl.h>
@@ -50,11 +52,17 @@ void put_line(const char* name, long long size, char tag_first) {
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
-        const int fd = ::open(argv[i], O_RDONLY | O_CLOEXEC);
+        struct stat checked {};
+        if (::stat(argv[i], &checked) != 0 || !S_ISREG(checked.st_mode)) continue;
+        const int fd = ::open(argv[i], O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) continue;
-        if (::read(fd, first_block, sizeof first_block) <= 128) first_block[0] = '-';
         struct stat status {};
-        ::fstat(fd, &status);
+        if (::fstat(fd, &status) != 0 || status.st_dev != checked.st_dev ||
+            status.st_ino != checked.st_ino) {
+            ::close(fd);
+            continue;
+        }
+        if (::read(fd, first_block, sizeof first_block) <= 128) first_block[0] = '-';
         tag[0] = first_block[0];
         if (status.st_size >= 128) ::pread(fd, tag, sizeof tag, status.st_size - 128);
         ::close(fd);

@@ -1,11 +1,10 @@
 // Writes the benchmark's files into the folder named on the command line:
 //   make_corpus <folder> [count]
-// library/   `count` (default 10,000) short MP3 files in folders of 250, with
+// library/   `count` (default 100,000) short MP3 files in folders of 250, with
 //            varied names, formats and tags, as a music library holds them;
 // large/     20 sparse files of 5 GiB: frames at the head, a hole, a tag at the end;
 // small/     20 files of 100 KiB laid out the same way;
 // names.txt  the library's names, one a line, relative to the folder;
-// names.rsp  the same names as a response file, each in double quotes;
 // stamp      what was made, so that a later run can tell the corpus is complete.
 
 #include <fcntl.h>
@@ -92,7 +91,7 @@ bool make_folder(const std::string& path) {
     return ::mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
 }
 
-bool make_library(const std::string& folder, int count, std::string& names, std::string& quoted) {
+bool make_library(const std::string& folder, int count, std::string& names) {
     random_numbers random;
     // Each file's stream is one of a few bodies; building them once keeps the maker quick.
     std::map<std::pair<unsigned, unsigned>, bytes> bodies;
@@ -129,7 +128,6 @@ bool make_library(const std::string& folder, int count, std::string& names, std:
         const std::string name = album_folder + "/" + number + " " + song + ".mp3";
         if (!write_file(folder + "/" + name, content)) return false;
         names += name + '\n';
-        quoted += '"' + name + "\"\n";
     }
     return true;
 }
@@ -161,11 +159,10 @@ int main(int argc, char** argv) {
         std::fputs("make_corpus: the count must be a positive number\n", stderr);
         return 2;
     }
-    std::string names, quoted;
+    std::string names;
     const bool ok = make_folder(folder) && make_folder(folder + "/library") &&
-                    make_library(folder, count, names, quoted) && make_size_pairs(folder) &&
+                    make_library(folder, count, names) && make_size_pairs(folder) &&
                     write_file(folder + "/names.txt", text(names)) &&
-                    write_file(folder + "/names.rsp", text(quoted)) &&
                     write_file(folder + "/stamp", text(bench::corpus_stamp(count)));
     if (!ok) {
         std::perror(("make_corpus: " + folder).c_str());

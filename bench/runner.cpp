@@ -34,7 +34,7 @@ using names = std::vector<std::string>;
 
 struct settings {
     std::string corpus = bench::default_corpus_folder();
-    int files = bench::default_file_count;
+    int files = 10000;
     int pairs = 21;
     bool others = false;
 };
@@ -148,9 +148,9 @@ bool on_path(const std::string& program) {
 }
 
 void make_corpus_if_needed(const settings& s) {
-    if (read_text(s.corpus + "/stamp") == bench::corpus_stamp(s.files)) return;
+    if (read_text(s.corpus + "/stamp") == bench::corpus_stamp(bench::default_file_count)) return;
     std::fprintf(stderr, "making the corpus in %s ...\n", s.corpus.c_str());
-    if (!run({MAKE_CORPUS_BINARY, s.corpus, std::to_string(s.files)}, "/", "/dev/null").ok)
+    if (!run({MAKE_CORPUS_BINARY, s.corpus}, "/", "/dev/null").ok)
         fail("could not make the corpus in " + s.corpus);
 }
 
@@ -179,9 +179,10 @@ memory_ratios peak_memory_ratios(const settings& s, const names& library) {
     };
     const double one = peak_less_arguments({TUNEPEEK_BINARY, library.front()});
     const double all = peak_less_arguments(with({TUNEPEEK_BINARY}, library));
-    const auto response_file_kib =
-        static_cast<double>(read_text(s.corpus + "/names.rsp").size()) / 1024;
-    const double listed = peak_less_arguments({TUNEPEEK_BINARY, "@names.rsp"}) - response_file_kib;
+    const std::string list = bench::response_file(s.corpus, library, static_cast<long>(library.size()));
+    if (list.empty()) fail("cannot write the response file");
+    const auto response_file_kib = static_cast<double>(read_text(list).size()) / 1024;
+    const double listed = peak_less_arguments({TUNEPEEK_BINARY, "@" + list}) - response_file_kib;
     std::printf(
         "  peak memory less the names: %.0f KiB on 1 file, %.0f KiB on %zu files, %.0f KiB"
         " on them through a response file\n",
@@ -343,7 +344,8 @@ settings parse(int argc, char** argv) {
                 "usage: run_bench [--corpus <folder>] [--files <count>] [--pairs <count>] "
                 "[--others]");
     }
-    if (s.files < 2 || s.pairs < 1) fail("--files needs at least 2, --pairs at least 1");
+    if (s.files < 2 || s.files > bench::default_file_count || s.pairs < 1)
+        fail("--files needs 2 to " + std::to_string(bench::default_file_count) + ", --pairs at least 1");
     return s;
 }
 
@@ -376,8 +378,10 @@ int main(int argc, char** argv) {
                                        timed(floor_all, "/dev/null"), s.pairs);
     const ratio to_file = paired_ratio("to a file", timed(tunepeek_all, out_file),
                                        timed(floor_all, out_file), s.pairs);
+    const std::string list = bench::response_file(s.corpus, library, static_cast<long>(library.size()));
+    if (list.empty()) fail("cannot write the response file");
     const ratio listed =
-        paired_ratio("response file", timed({TUNEPEEK_BINARY, "@names.rsp"}, "/dev/null"),
+        paired_ratio("response file", timed({TUNEPEEK_BINARY, "@" + list}, "/dev/null"),
                      timed(floor_all, "/dev/null"), s.pairs);
     const ratio large = paired_ratio(
         "5 GiB / 100 KiB", timed(with({TUNEPEEK_BINARY}, repeated("large", 50)), "/dev/null"),
