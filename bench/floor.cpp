@@ -5,12 +5,15 @@
 // one positioned read of the last 128 bytes, close, and one short line into
 // a large output buffer.
 //   floor <name>...
+//   floor @<list>    the names in the file <list>, one a line (a command
+//                    line holds at most 6 MB of names)
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -48,25 +51,57 @@ void put_line(const char* name, long long size, char tag_first) {
     out_used += name_length + numbers_length;
 }
 
+void list(const char* name) {
+    struct stat checked {};
+    if (::stat(name, &checked) != 0 || !S_ISREG(checked.st_mode)) return;
+    const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || status.st_dev != checked.st_dev ||
+        status.st_ino != checked.st_ino) {
+        ::close(fd);
+        return;
+    }
+    if (::read(fd, first_block, sizeof first_block) <= 128) first_block[0] = '-';
+    tag[0] = first_block[0];
+    if (status.st_size >= 128) ::pread(fd, tag, sizeof tag, status.st_size - 128);
+    ::close(fd);
+    put_line(name, status.st_size, tag[0]);
+}
+
+// Lists the names of the file `path`, one a line, read whole.
+void list_from(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat status {};
+    ::fstat(fd, &status);
+    const auto size = static_cast<std::size_t>(status.st_size);
+    char* text = static_cast<char*>(std::malloc(size + 1));
+    std::size_t got = 0;
+    while (text && got < size) {
+        const ssize_t count = ::read(fd, text + got, size - got);
+        if (count <= 0) break;
+        got += static_cast<std::size_t>(count);
+    }
+    ::close(fd);
+    if (!text) return;
+    text[got] = '\n';
+    for (char *name = text, *end; name < text + got; name = end + 1) {
+        end = static_cast<char*>(std::memchr(name, '\n', static_cast<std::size_t>(text + got + 1 - name)));
+        *end = '\0';
+        list(name);
+    }
+    std::free(text);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
-        struct stat checked {};
-        if (::stat(argv[i], &checked) != 0 || !S_ISREG(checked.st_mode)) continue;
-        const int fd = ::open(argv[i], O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat status {};
-        if (::fstat(fd, &status) != 0 || status.st_dev != checked.st_dev ||
-            status.st_ino != checked.st_ino) {
-            ::close(fd);
-            continue;
-        }
-        if (::read(fd, first_block, sizeof first_block) <= 128) first_block[0] = '-';
-        tag[0] = first_block[0];
-        if (status.st_size >= 128) ::pread(fd, tag, sizeof tag, status.st_size - 128);
-        ::close(fd);
-        put_line(argv[i], status.st_size, tag[0]);
+        if (argv[i][0] == '@')
+            list_from(argv[i] + 1);
+        else
+            list(argv[i]);
     }
     flush();
     return 0;

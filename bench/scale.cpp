@@ -253,6 +253,17 @@ double peak_kib(const settings& s, const names& command) {
     return median(peaks);
 }
 
+// The response file of the first `count` names and the same names one a line.
+std::pair<std::string, std::string> lists(const settings& s, const names& library, long count) {
+    const std::string quoted = bench::response_file(s.corpus, library, count);
+    const std::string plain = s.corpus + "/names-" + std::to_string(count) + ".txt";
+    std::ofstream file(plain, std::ios::binary);
+    for (long i = 0; i < count; ++i) file << library[static_cast<std::size_t>(i) % library.size()] << '\n';
+    file.close();
+    if (quoted.empty() || !file) fail("cannot write the lists of names");
+    return {quoted, plain};
+}
+
 settings parse(int argc, char** argv) {
     settings s;
     for (int i = 1; i < argc; ++i) {
@@ -284,9 +295,6 @@ int main(int argc, char** argv) {
     names library;
     for (std::string line; std::getline(list, line);) library.push_back(line);
     if (library.size() < 100000) fail("the corpus holds fewer than 100,000 files");
-    // 100,000 names take about 7 MB of arguments: room for them (a quarter of the stack limit).
-    const rlimit stack{256L << 20, 256L << 20};
-    ::setrlimit(RLIMIT_STACK, &stack);
 
     const cpu_set_t all = cores(0), two = cores(2), one = cores(1);
     std::printf("corpus %s, %d rounds, %d cores\n\n", s.corpus.c_str(), s.rounds, CPU_COUNT(&all));
@@ -311,7 +319,10 @@ int main(int argc, char** argv) {
         const cpu_set_t& on = spec.core_count == 0 ? all : spec.core_count == 2 ? two : one;
         // Fewer rounds where one takes long.
         const int rounds = spec.files >= 100000 ? std::max(1, (s.rounds + 1) / 2) : s.rounds;
-        const auto r = paired(s, files, with({FLOOR_BINARY}, files), with({TUNEPEEK_BINARY}, files),
+        // Lists, since a command line holds at most 6 MB: a response file for
+        // tunepeek, and the same names one a line for the floor.
+        const auto [quoted, plain] = lists(s, library, spec.files);
+        const auto r = paired(s, files, {FLOOR_BINARY, "@" + plain}, {TUNEPEEK_BINARY, "@" + quoted},
                               spec.state, on, rounds);
         if (spec.state == cache::cold) worst_cold_kib = std::max(worst_cold_kib, r.kib);
         std::string target = "";
@@ -342,7 +353,7 @@ int main(int argc, char** argv) {
     std::printf("peak memory: %.0f KiB on 1 file", one_file);
     double thousand = 0, most = 0;
     for (const long count : counts) {
-        const double peak = peak_kib(s, {TUNEPEEK_BINARY, "@" + bench::response_file(s.corpus, library, count)});
+        const double peak = peak_kib(s, {TUNEPEEK_BINARY, "@" + lists(s, library, count).first});
         if (count == 1000) thousand = peak;
         most = std::max(most, peak);
         std::printf(", %.0f KiB on %s names in a response file", peak, thousands(static_cast<double>(count)).c_str());
