@@ -1,6 +1,7 @@
 #include "cli/list_file.hpp"
 
 #include <array>
+#include <cstring>
 
 #include "id3/id3v2.hpp"
 #include "id3/tag.hpp"
@@ -14,35 +15,44 @@ std::span<const std::byte> read_span(byte_source& file, std::int64_t offset, std
     return into.first(count > 0 ? static_cast<std::size_t>(count) : 0);
 }
 
-// An ID3 version 2 tag in front of the stream is passed over: its text and
-// pictures hold sync patterns that are no frame headers. The search then
-// covers up to frame_read_size bytes after the tag.
-mpeg_header find_header_after_id3v2(byte_source& file, std::string_view file_name, bool verbose,
-                                    std::span<std::byte> frame, std::span<const std::byte> first,
-                                    std::int64_t tag_length, console& streams) {
-    const auto tag_end = static_cast<std::size_t>(tag_length);
-    const bool whole_file_read = static_cast<std::int64_t>(first.size()) >= file.size();
-    // What the first read holds beyond the tag is the start of the bytes to
-    // search, so a header there is the one the search would find.
-    const auto in_first = tag_end < first.size() ? first.subspan(tag_end) : std::span<const std::byte>{};
-    auto header = find_mpeg_header(in_first, file_name, verbose, streams.err, tag_length);
-    if (header.bitrate != 0 || whole_file_read) {
-        if (header.bitrate == 0)
-            warn(streams.err, "no MP3 header found in the ", in_first.size(),
-                 " bytes after the ID3 V2.X tag in: ", outside{file_name});
-        return header;
+struct search_result {
+    mpeg_header header;
+    std::size_t searched = 0;  // the bytes searched, from the start of the search
+};
+
+// Searches the frame_read_size bytes of the file from `start` (fewer at its
+// end) for the first acceptable header. The first `held` of them are at the
+// front of `frame` already; `more` tells whether the file may go on past
+// them. The rest is read in steps, each only when the bytes before it hold
+// no header: up to first_read_size, then all. Each step tests the positions
+// the one before could not (a header needs its four bytes), so the
+// positions tested and reported are those of one search over all the bytes.
+search_result search_from(byte_source& file, std::int64_t start, std::size_t held, bool more,
+                          std::span<std::byte> frame, std::string_view file_name, bool verbose, sink& err) {
+    search_result result;
+    std::size_t tested = 0;  // the positions before this one have been tested
+    const auto read_to = [&](std::size_t end) {
+        if (!more || start + static_cast<std::int64_t>(held) >= file.size()) return;
+        const auto wanted = end - held;
+        const auto count = read_span(file, start + static_cast<std::int64_t>(held), frame.subspan(held, wanted)).size();
+        held += count;
+        // A read that brings less has met the end of the file, or an error.
+        more = count == wanted;
+    };
+    const auto search = [&] {
+        if (held < tested + 4) return;
+        result.header = find_mpeg_header(frame.subspan(tested, held - tested), file_name, verbose, err,
+                                         start + static_cast<std::int64_t>(tested));
+        tested = held - 3;
+    };
+    if (held == 0) read_to(first_read_size);
+    search();
+    if (result.header.bitrate == 0) {
+        read_to(frame_read_size);
+        search();
     }
-    const auto after_tag = read_span(file, tag_length, frame.first(frame_read_size));
-    // Positions already tested in the first read are not tested (or reported) again.
-    const auto tested = first.size() > tag_end + 3 ? first.size() - 3 - tag_end : 0;
-    if (after_tag.size() > tested) {
-        header = find_mpeg_header(after_tag.subspan(tested), file_name, verbose, streams.err,
-                                  tag_length + static_cast<std::int64_t>(tested));
-    }
-    if (header.bitrate == 0)
-        warn(streams.err, "no MP3 header found in the ", after_tag.size(),
-             " bytes after the ID3 V2.X tag in: ", outside{file_name});
-    return header;
+    result.searched = held;
+    return result;
 }
 
 }  // namespace
@@ -51,29 +61,39 @@ void list_file(byte_source& file, std::string_view file_name, bool verbose,
                std::span<std::byte, frame_buffer_size> frame_buffer, run_totals& totals,
                console& streams) {
     const auto frame = std::span<std::byte>(frame_buffer).first(frame_read_size);
-    const auto first = read_span(file, 0, frame);
+    const auto first = read_span(file, 0, frame.first(first_read_size));
     if (first.size() <= 128) {
         warn(streams.err, "file too short to be an MP3: ", outside{file_name});
         return;
     }
-    // Noted now: a second read after a long ID3 version 2 tag overwrites the buffer.
+    // Noted now: the bytes after an ID3 version 2 tag take the front of the buffer.
     const bool id3_mark = begins_with_id3(first);
     const auto size = file.size();
+    const bool first_read_whole = first.size() == first_read_size;
 
     const auto tag_length = id3v2_skip(first, size);
-    mpeg_header header;
+    search_result found;
     if (tag_length != 0) {
-        header = find_header_after_id3v2(file, file_name, verbose, frame, first, tag_length, streams);
+        // What the first read holds beyond the tag begins the bytes to
+        // search; at the front of the buffer, the rest of them follows it.
+        const auto tag_end = static_cast<std::size_t>(tag_length);
+        const std::size_t held = tag_end < first.size() ? first.size() - tag_end : 0;
+        if (held > 0) std::memmove(frame.data(), frame.data() + tag_end, held);
+        found = search_from(file, tag_length, held, held == 0 || first_read_whole, frame, file_name, verbose,
+                            streams.err);
+        if (found.header.bitrate == 0)
+            warn(streams.err, "no MP3 header found in the ", found.searched,
+                 " bytes after the ID3 V2.X tag in: ", outside{file_name});
     } else {
-        header = find_mpeg_header(first, file_name, verbose, streams.err);
-        if (header.bitrate == 0)
-            warn(streams.err, "no MP3 header found in the first ", first.size(), " bytes in: ",
+        found = search_from(file, 0, first.size(), first_read_whole, frame, file_name, verbose, streams.err);
+        if (found.header.bitrate == 0)
+            warn(streams.err, "no MP3 header found in the first ", found.searched, " bytes in: ",
                  outside{file_name});
     }
     streams.sync();
-    if (header.bitrate == 0) return;
+    if (found.header.bitrate == 0) return;
 
-    report_stream(streams.out, file_name, size, header, totals);
+    report_stream(streams.out, file_name, size, found.header, totals);
     streams.sync();
 
     std::array<std::byte, id3v1_tag_size> tag_bytes;

@@ -13,8 +13,14 @@ namespace tunepeek {
 // The first read fills at most frame_read_size bytes; the two beyond are never read into.
 inline constexpr std::size_t frame_buffer_size = 16386;
 
+// The head is read in two steps: this many bytes (a page, which holds the
+// first frame header of most files), and the rest of the frame_read_size
+// bytes only when no header is found in them.
+inline constexpr std::size_t first_read_size = 4096;
+
 // The entry of one open file: the stream lines, the tag, or the diagnostic
-// that says why not.
+// that says why not. Which bytes it reads depends on the bytes read only,
+// never on `verbose` or on the streams.
 void list_file(byte_source& file, std::string_view file_name, bool verbose,
                std::span<std::byte, frame_buffer_size> frame_buffer, run_totals& totals,
                console& streams);

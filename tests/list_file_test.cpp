@@ -42,14 +42,54 @@ const stream_format mpeg1 = mpeg1_layer3;
 const std::string mpeg1_info = "Info   : MPEG ver 1.0 layer 3, freq 44100Hz, KBit/s 128, Stereo\n";
 const bytes no_tag_end = filled(128, 0);
 const id3v1_fields titled{"T", "", "", "", "", 0, 255};
+const bytes bad_bitrate = of({0xFF, 0xFB, 0x00, 0x64});
 
 TEST(list_file, reads_the_head_and_the_tag_once_each) {
     memory_file file(silent_frames(mpeg1, 1) + id3v1_tag({"T", "", "", "", "", 0, 255}));
     const auto got = list(file);
     EXPECT_EQ(got.out, "File   : f.mp3 (16K, 0:01s)\n" + mpeg1_info + "Title  : T\n\n");
     EXPECT_EQ(got.err, "");
-    EXPECT_EQ(file.reads, (std::vector<std::pair<std::int64_t, std::size_t>>{{0, 16384}, {file.size() - 128, 128}}));
+    EXPECT_EQ(file.reads, (std::vector<std::pair<std::int64_t, std::size_t>>{{0, 4096}, {file.size() - 128, 128}}));
     EXPECT_EQ(got.totals.files, 1);
+}
+
+// The head is read in two steps, the rest of the 16,384 bytes only when the
+// first 4,096 hold no header; the search and its reports are those of one
+// search over all of them.
+TEST(list_file, reads_the_rest_of_the_head_only_when_the_first_page_holds_no_header) {
+    using reads = std::vector<std::pair<std::int64_t, std::size_t>>;
+    struct case_ {
+        const char* what;
+        bytes content;
+        std::string err;  // with -v
+        reads expected;   // but the tag's
+    } cases[] = {
+        {"header at the last position the first read tests", filled(4092, 0) + silent_frames(mpeg1, 1) + no_tag_end, "",
+         {{0, 4096}}},
+        {"header across the end of the first read", filled(4093, 0) + silent_frames(mpeg1, 1) + no_tag_end, "",
+         {{0, 4096}, {4096, 12288}}},
+        {"rejected candidate across the end of the first read, reported once",
+         filled(4093, 0) + bad_bitrate + silent_frames(mpeg1, 1) + no_tag_end,
+         "tunepeek: invalid bitrate index: 0x0 at: 0xffd in: f.mp3\n", {{0, 4096}, {4096, 12288}}},
+        {"rejected candidate at the last position the first read tests",
+         filled(4092, 0) + bad_bitrate + silent_frames(mpeg1, 1) + no_tag_end,
+         "tunepeek: invalid bitrate index: 0x0 at: 0xffc in: f.mp3\n", {{0, 4096}, {4096, 12288}}},
+        {"no header in a file shorter than the first read", filled(3000, 0),
+         "tunepeek: no MP3 header found in the first 3000 bytes in: f.mp3\n", {{0, 4096}}},
+        {"no header in a file of exactly the first read", filled(4096, 0),
+         "tunepeek: no MP3 header found in the first 4096 bytes in: f.mp3\n", {{0, 4096}}},
+        {"no header in a file a little longer", filled(5000, 0),
+         "tunepeek: no MP3 header found in the first 5000 bytes in: f.mp3\n", {{0, 4096}, {4096, 12288}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        memory_file file(c.content);
+        const auto got = list(file, true);
+        EXPECT_EQ(got.err, c.err);
+        auto expected = c.expected;
+        if (got.totals.files == 1) expected.emplace_back(file.size() - 128, 128);
+        EXPECT_EQ(file.reads, expected);
+    }
 }
 
 TEST(list_file, needs_more_than_128_bytes) {
@@ -82,7 +122,6 @@ TEST(list_file, a_read_error_counts_as_nothing_read) {
 // header: "MPEG ver 1.0 layer 1, freq 32000Hz, KBit/s 128".
 bytes id3v2_tag(std::size_t padding) { return id3v2_title_tag("Hi", padding); }
 const std::string false_info = "Info   : MPEG ver 1.0 layer 1, freq 32000Hz, KBit/s 128, Stereo\n";
-const bytes bad_bitrate = of({0xFF, 0xFB, 0x00, 0x64});
 using reads = std::vector<std::pair<std::int64_t, std::size_t>>;
 
 TEST(id3v2_skip, a_tag_inside_the_first_read_is_passed_over) {
@@ -92,7 +131,7 @@ TEST(id3v2_skip, a_tag_inside_the_first_read_is_passed_over) {
     EXPECT_EQ(got.err, "tunepeek: invalid bitrate index: 0x0 at: 0x7f in: f.mp3\n"
                        "tunepeek: ID3 tag V2.X is not supported: f.mp3\n");
     EXPECT_EQ(got.out, "File   : f.mp3 (16K, 0:01s)\n" + mpeg1_info);
-    EXPECT_EQ(file.reads, (reads{{0, 16384}, {file.size() - 128, 128}}));
+    EXPECT_EQ(file.reads, (reads{{0, 4096}, {file.size() - 128, 128}}));
 }
 
 TEST(id3v2_skip, a_tag_longer_than_the_first_read_costs_one_more_read) {
@@ -101,17 +140,28 @@ TEST(id3v2_skip, a_tag_longer_than_the_first_read_costs_one_more_read) {
     const auto got = list(file, true);
     EXPECT_EQ(got.err, "tunepeek: invalid bitrate index: 0x0 at: 0x4e20 in: f.mp3\n");
     EXPECT_EQ(got.out, "File   : f.mp3 (35K, 0:02s)\n" + mpeg1_info + "Title  : T\n\n");
-    EXPECT_EQ(file.reads, (reads{{0, 16384}, {20000, 16384}, {file.size() - 128, 128}}));
+    EXPECT_EQ(file.reads, (reads{{0, 4096}, {20000, 4096}, {file.size() - 128, 128}}));
 }
 
 TEST(id3v2_skip, a_header_across_the_end_of_the_first_read_is_found_and_nothing_is_reported_twice) {
-    const auto tag = id3v2_tag(16349);  // ends at 16,376
+    const auto tag = id3v2_tag(4066);  // ends at 4,093
     memory_file file(tag + bad_bitrate + filled(2, 0) + silent_frames(mpeg1, 1) + no_tag_end);
     const auto got = list(file, true);
-    EXPECT_EQ(got.err, "tunepeek: invalid bitrate index: 0x0 at: 0x3ff8 in: f.mp3\n"
+    EXPECT_EQ(got.err, "tunepeek: invalid bitrate index: 0x0 at: 0xffd in: f.mp3\n"
                        "tunepeek: ID3 tag V2.X is not supported: f.mp3\n");
-    EXPECT_EQ(got.out, "File   : f.mp3 (32K, 0:02s)\n" + mpeg1_info);
-    EXPECT_EQ(file.reads, (reads{{0, 16384}, {16376, 16384}, {file.size() - 128, 128}}));
+    EXPECT_EQ(got.out, "File   : f.mp3 (20K, 0:01s)\n" + mpeg1_info);
+    // The rest of the 16,384 bytes after the tag: only the 3 it ends with were read.
+    EXPECT_EQ(file.reads, (reads{{0, 4096}, {4096, 16381}, {file.size() - 128, 128}}));
+}
+
+TEST(id3v2_skip, after_a_tag_longer_than_the_first_read_the_head_is_read_in_two_steps_too) {
+    const auto tag = id3v2_tag(16349);  // ends at 16,376
+    memory_file file(tag + filled(4093, 0) + bad_bitrate + silent_frames(mpeg1, 1) + no_tag_end);
+    const auto got = list(file, true);
+    EXPECT_EQ(got.err, "tunepeek: invalid bitrate index: 0x0 at: 0x4ff5 in: f.mp3\n"
+                       "tunepeek: ID3 tag V2.X is not supported: f.mp3\n");
+    EXPECT_EQ(info_line(got.out), mpeg1_info);
+    EXPECT_EQ(file.reads, (reads{{0, 4096}, {16376, 4096}, {20472, 12288}, {file.size() - 128, 128}}));
 }
 
 TEST(id3v2_skip, a_version_4_footer_is_part_of_the_tag) {

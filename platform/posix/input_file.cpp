@@ -18,6 +18,8 @@ std::optional<input_file> input_file::open(const std::string& name) {
         ::close(fd);
         return std::nullopt;
     }
+    // Only the bytes asked for: the head and the tag, no readahead beyond them.
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
     return input_file(fd, static_cast<std::int64_t>(status.st_size));
 }
 

@@ -14,9 +14,11 @@ HANDLE handle_of(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle)
 std::optional<input_file> input_file::open(const std::string& name) {
     if (name.find('\0') != std::string::npos) return std::nullopt;
     // Others may go on reading, writing or renaming the file meanwhile, as they may on POSIX.
+    // Random access: the cache manager then reads no more than the bytes asked for.
     const HANDLE handle = ::CreateFileA(name.c_str(), GENERIC_READ,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_RANDOM_ACCESS,
+                                        nullptr);
     if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
     LARGE_INTEGER size{};
     if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileSizeEx(handle, &size)) {
