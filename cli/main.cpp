@@ -1,10 +1,12 @@
 #include <cstdlib>
+#include <deque>
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "cli/console.hpp"
-#include "cli/list_file.hpp"
+#include "cli/listing.hpp"
 #include "cli/usage.hpp"
 #include "mpeg/stream.hpp"
 #include "platform/input_file.hpp"
@@ -13,17 +15,60 @@
 
 using namespace tunepeek;
 
+namespace {
+
+#ifdef TUNEPEEK_READ_AHEAD
+#ifdef TUNEPEEK_ALWAYS_READ_AHEAD
+// The tests' build: every run reads ahead, through a window so small that
+// it wraps, fills and waits, and through few workers, started one by one.
+constexpr std::size_t handful = 0;
+read_ahead::shape read_ahead_shape() { return {3, 3, 1, 2}; }
+#else
+// Up to this many files are listed one by one: starting threads would cost
+// more than reading ahead saves.
+constexpr std::size_t handful = 8;
+read_ahead::shape read_ahead_shape() { return read_ahead::for_this_machine(); }
+#endif
+#endif
+
+}  // namespace
+
 int main(int argc, char** argv) {
     constexpr int standard_output = 1, standard_error = 2;
     console streams(standard_output, standard_error, is_terminal(standard_output), is_terminal(standard_error));
-    argument_words words(argc, argv, streams.err);
-    std::string word;
-    const auto next_word = [&] {
-        const bool more = words.next(word);
-        streams.sync();  // a response file's own diagnostic, if any
-        return more;
+    // The argument words' diagnostics, held apart so that they can wait,
+    // with the word they precede, until the entries before it are written.
+    sink word_notes;
+    word_notes.to_terminal = streams.err.to_terminal;
+    argument_words words(argc, argv, word_notes);
+    // The words taken but not yet listed, and the notes after the last word.
+    std::deque<std::pair<std::string, std::string>> pending;
+    bool words_ended = false;
+    std::string closing_notes;
+    const auto take_word = [&] {
+        std::string word;
+        words_ended = !words.next(word);
+        if (words_ended)
+            closing_notes = std::move(word_notes.text);
+        else
+            pending.emplace_back(std::move(word), std::move(word_notes.text));
+        word_notes.text.clear();
+        return !words_ended;
     };
-    if (!next_word()) {
+    const word_source next_word = [&](std::string& word, std::string& notes) {
+        if (pending.empty() && (words_ended || !take_word())) {
+            notes = std::move(closing_notes);
+            closing_notes.clear();
+            return false;
+        }
+        word = std::move(pending.front().first);
+        notes = std::move(pending.front().second);
+        pending.pop_front();
+        return true;
+    };
+
+    if (!take_word()) {
+        streams.err.text += closing_notes;
         for (auto usage_line : usage_lines) line(streams.out, usage_line);
         streams.flush();
         return EXIT_SUCCESS;
@@ -31,26 +76,18 @@ int main(int argc, char** argv) {
 
     const std::unique_ptr<std::byte[]> frame_buffer(new (std::nothrow) std::byte[frame_buffer_size]);
     if (!frame_buffer) fatal(streams, "fatal error, no memory for frame buffer");
-    const std::span<std::byte, frame_buffer_size> frame(frame_buffer.get(), frame_buffer_size);
+    listing list{streams, std::span<std::byte, frame_buffer_size>(frame_buffer.get(), frame_buffer_size)};
 
-    bool verbose = false;
-    run_totals totals;
-    do {
-        // Only these two bytes are the option; -V, -vv or a lone "-" name files.
-        if (word == "-v") {
-            verbose = true;
-            continue;
-        }
-        auto file = input_file::open(word);
-        if (!file) {
-            warn(streams.err, "unable to open input file: ", outside{word});
-            streams.sync();
-            continue;
-        }
-        list_file(*file, word, verbose, frame, totals, streams);
-    } while (next_word());
+    const auto open = [](const std::string& name) { return input_file::open(name); };
+    bool listed = false;
+#ifdef TUNEPEEK_READ_AHEAD
+    while (pending.size() <= handful && take_word()) {
+    }
+    if (!words_ended) listed = list_ahead(list, read_ahead_shape(), next_word, open);
+#endif
+    if (!listed) list_one_by_one(list, next_word, open);
 
-    if (totals.files > 1) report_totals(streams.out, totals);
+    if (list.totals.files > 1) report_totals(streams.out, list.totals);
     streams.flush();
     return EXIT_SUCCESS;
 }

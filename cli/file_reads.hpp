@@ -1,0 +1,57 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "cli/list_file.hpp"
+#include "id3/tag.hpp"
+#include "mpeg/header.hpp"
+#include "platform/byte_source.hpp"
+
+namespace tunepeek {
+
+// What the per-file sequence read of one file: its size and every read it
+// made, bytes and all. Gathered where the reads are made (a worker), then
+// handed to the thread that writes the report, whose per-file sequence
+// asks for the same reads in the same order, since which bytes it reads
+// depends on the bytes read only.
+struct file_reads {
+    // The most a file's entry reads: the first read, the two steps of the
+    // head after an ID3 version 2 tag, and the tag at the end.
+    static constexpr std::size_t most_reads = 4;
+    static constexpr std::size_t most_bytes = first_read_size + frame_read_size + id3v1_tag_size;
+
+    struct read {
+        std::int64_t offset = 0;
+        std::size_t asked = 0;
+        std::int64_t count = 0;  // as read_at returned it
+    };
+
+    bool opened = false;
+    std::int64_t size = 0;
+    std::size_t read_count = 0;
+    std::array<read, most_reads> reads;
+    std::size_t byte_count = 0;
+    std::array<std::byte, most_bytes> bytes;
+};
+
+// Reads of an open file what its entry needs, into `into`: the per-file
+// sequence run over the file without a report.
+void gather_reads(byte_source& file, file_reads& into);
+
+// A file made of gathered reads: each read_at is answered from them.
+class gathered_file final : public byte_source {
+public:
+    explicit gathered_file(const file_reads& reads) : reads_(reads) {}
+    std::int64_t size() const override { return reads_.size; }
+    std::int64_t read_at(std::int64_t offset, std::span<std::byte> into) override;
+
+private:
+    const file_reads& reads_;
+    std::size_t next_read_ = 0;
+    std::size_t next_byte_ = 0;
+};
+
+}  // namespace tunepeek

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string>
+
+#include "cli/console.hpp"
+#include "cli/list_file.hpp"
+#include "mpeg/stream.hpp"
+#include "platform/byte_source.hpp"
+#ifdef TUNEPEEK_READ_AHEAD
+#include "cli/file_reads.hpp"
+#include "cli/read_ahead.hpp"
+#endif
+
+namespace tunepeek {
+
+// Only these two bytes are the option; -V, -vv or a lone "-" name files.
+inline bool is_option(const std::string& word) { return word == "-v"; }
+
+// The next word and the argument words' diagnostics given before it; false
+// at the end, with the diagnostics given after the last word.
+using word_source = std::function<bool(std::string& word, std::string& notes)>;
+
+// What lives from the first file to the last. The entries go to the streams
+// in command-line order, all from one thread.
+struct listing {
+    console& streams;
+    std::span<std::byte, frame_buffer_size> frame;
+    bool verbose = false;
+    run_totals totals{};
+
+    // The argument words' diagnostics, where they stand among the entries.
+    void notes(const std::string& text);
+    // The entry of the file that `word` names, or `word` the option; `file`
+    // is null when the word names no file that can be opened.
+    void entry(const std::string& word, byte_source* file);
+};
+
+// Lists the files one after another: each is opened, listed and closed
+// before the next word is taken. `open(name)` gives something that tests
+// false when the file cannot be opened, and its byte_source otherwise.
+template <typename Opener>
+void list_one_by_one(listing& list, const word_source& next_word, Opener open) {
+    std::string word, notes;
+    while (next_word(word, notes)) {
+        list.notes(notes);
+        if (is_option(word)) {
+            list.entry(word, nullptr);
+            continue;
+        }
+        auto file = open(word);
+        list.entry(word, file ? &*file : nullptr);
+    }
+    list.notes(notes);
+}
+
+#ifdef TUNEPEEK_READ_AHEAD
+// Lists the files as list_one_by_one does, from the same bytes, while
+// workers read the files ahead (read_ahead). False when it could not start:
+// nothing was taken from `next_word` then.
+template <typename Opener>
+bool list_ahead(listing& list, read_ahead::shape how, const word_source& next_word, Opener open) {
+    read_ahead ahead(how, next_word, [open](const std::string& word, file_reads& reads) {
+        reads.opened = false;
+        if (is_option(word)) return;
+        auto file = open(word);
+        if (file) gather_reads(*file, reads);
+    });
+    if (!ahead.start()) return false;
+    while (const listed_word* next = ahead.next()) {
+        list.notes(next->notes);
+        gathered_file file(next->reads);
+        list.entry(next->word, next->reads.opened ? &file : nullptr);
+    }
+    list.notes(ahead.closing_notes());
+    return true;
+}
+#endif
+
+}  // namespace tunepeek
