@@ -1,0 +1,135 @@
+// Reading ahead on files held in memory: whatever the window, the workers
+// and their batches, the entries are those of the files listed one by one,
+// in the same order, with the argument words' notes where they stand.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/listing.hpp"
+#include "memory_file.hpp"
+#include "mp3_bytes.hpp"
+
+using namespace tunepeek;
+using namespace mp3_bytes;
+
+namespace {
+
+// Files of every kind of entry: listed with or without a tag, after an ID3
+// version 2 tag short or long, with no header, too short, failing a read.
+struct library {
+    std::map<std::string, memory_file> files;
+
+    library() {
+        const auto song = silent_frames(mpeg1_layer3, 1);
+        add("tagged", song + id3v1_tag({"Title", "Artist", "", "2026", "", 3, 17}));
+        add("untagged", silent_frames(mpeg2_layer3_mono, 2));
+        add("short-id3v2", id3v2_title_tag("Hi", 100) + of({0xFF, 0xFB, 0x00, 0x64}) + song);
+        add("long-id3v2", id3v2_title_tag("Hi", 19973) + song + id3v1_tag({"T", "", "", "", "", 0, 255}));
+        add("no-header", filled(20000, 0));
+        add("late-header", filled(9000, 0) + of({0xFF, 0xFB, 0x00, 0x64}) + song);
+        add("too-short", filled(100, 0));
+        memory_file failing(song + id3v1_tag({"T", "", "", "", "", 0, 255}));
+        failing.failing_read = 2;
+        files.emplace("failing-tag-read", failing);
+    }
+    void add(const std::string& name, bytes content) { files.emplace(name, memory_file(std::move(content))); }
+
+    // A fresh copy of the file each time, as each open of a real file is its own.
+    std::optional<memory_file> open(const std::string& name) const {
+        const auto found = files.find(name);
+        if (found == files.end()) return std::nullopt;
+        return found->second;
+    }
+};
+
+// The words of a run: every file many times over, "-v" halfway, names of no
+// file, and notes before some words and after the last.
+struct words {
+    std::vector<std::pair<std::string, std::string>> list;
+    std::string closing = "tunepeek: the last note\n";
+
+    explicit words(const library& files, int rounds) {
+        for (int round = 0; round < rounds; ++round) {
+            if (round == rounds / 2) list.emplace_back("-v", "");
+            for (const auto& [name, file] : files.files)
+                list.emplace_back(name, round % 3 == 0 ? "tunepeek: a note before " + name + "\n" : "");
+            list.emplace_back("missing-" + std::to_string(round), "");
+        }
+    }
+    word_source source() const {
+        return [this, next = std::size_t{0}](std::string& word, std::string& notes) mutable {
+            if (next == list.size()) {
+                notes = closing;
+                return false;
+            }
+            word = list[next].first;
+            notes = list[next].second;
+            ++next;
+            return true;
+        };
+    }
+};
+
+struct output {
+    std::string out, err;
+    run_totals totals;
+};
+
+template <typename List>
+output run(List list_them) {
+    static std::array<std::byte, frame_buffer_size> frame_buffer;
+    console streams;
+    listing list{streams, frame_buffer};
+    list_them(list);
+    return {streams.out.text, streams.err.text, list.totals};
+}
+
+struct shape_case {
+    const char* name;
+    read_ahead::shape how;
+};
+
+class read_ahead_shapes : public testing::TestWithParam<shape_case> {};
+
+TEST_P(read_ahead_shapes, list_as_one_by_one_does) {
+    const library files;
+    const words run_words(files, 40);
+    const auto open = [&files](const std::string& name) { return files.open(name); };
+    const auto one_by_one = run([&](listing& list) { list_one_by_one(list, run_words.source(), open); });
+    const auto ahead = run([&](listing& list) { ASSERT_TRUE(list_ahead(list, GetParam().how, run_words.source(), open)); });
+    EXPECT_EQ(ahead.out, one_by_one.out);
+    EXPECT_EQ(ahead.err, one_by_one.err);
+    EXPECT_EQ(ahead.totals.files, one_by_one.totals.files);
+    EXPECT_EQ(ahead.totals.bytes, one_by_one.totals.bytes);
+    EXPECT_EQ(ahead.totals.seconds, one_by_one.totals.seconds);
+    // The run covers what it is meant to.
+    EXPECT_NE(one_by_one.err.find("invalid bitrate index"), std::string::npos);
+    EXPECT_NE(one_by_one.err.find("unable to open input file: missing-39"), std::string::npos);
+    EXPECT_TRUE(one_by_one.err.ends_with("tunepeek: the last note\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    windows_and_workers, read_ahead_shapes,
+    testing::Values(shape_case{"one_slot_one_worker", {1, 1, 1, 1}},
+                    shape_case{"two_slots_workers_started_on_waits", {2, 4, 1, 1}},
+                    shape_case{"batches_larger_than_the_window", {3, 3, 3, 5}},
+                    shape_case{"odd_window_and_batch", {7, 4, 2, 3}},
+                    shape_case{"wide_window_many_workers", {64, 16, 16, 4}},
+                    shape_case{"this_machine", read_ahead::for_this_machine()}),
+    [](const testing::TestParamInfo<shape_case>& info) { return std::string(info.param.name); });
+
+TEST(read_ahead, a_run_without_words_gives_the_closing_notes_only) {
+    const library files;
+    const words none(files, 0);
+    const auto open = [&files](const std::string& name) { return files.open(name); };
+    const auto ahead = run([&](listing& list) { ASSERT_TRUE(list_ahead(list, {4, 2, 2, 1}, none.source(), open)); });
+    EXPECT_EQ(ahead.out, "");
+    EXPECT_EQ(ahead.err, "tunepeek: the last note\n");
+}
+
+}  // namespace
