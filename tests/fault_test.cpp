@@ -25,13 +25,14 @@ using namespace mp3_bytes;
 using launcher::on_windows;
 namespace fs = std::filesystem;
 
-// AddressSanitizer's allocator keeps freed memory aside, so the program's
-// own memory use is only measured without it.
-#if defined(__SANITIZE_ADDRESS__)
-#define UNDER_ADDRESS_SANITIZER 1
+// AddressSanitizer's allocator keeps freed memory aside, and
+// ThreadSanitizer's shadow grows with the memory touched, so the program's
+// own memory use is only measured without them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define UNDER_SANITIZER 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define UNDER_ADDRESS_SANITIZER 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define UNDER_SANITIZER 1
 #endif
 #endif
 
@@ -162,7 +163,7 @@ TEST_F(faults, a_run_over_100000_files_keeps_its_totals_and_its_memory) {
     EXPECT_EQ(large_run.err, "");
     EXPECT_EQ(large_run.status, 0);
     EXPECT_EQ(small_run.status, 0);
-#ifndef UNDER_ADDRESS_SANITIZER
+#ifndef UNDER_SANITIZER
     // The response file is held whole (588,890 bytes); beyond it nothing may
     // grow with the number of files. A leak of 8 bytes a file would pass the bound.
     const long list_kib = long(fs::file_size(fs::path(large) / "list") / 1024);

@@ -94,6 +94,8 @@ struct shape_case {
     read_ahead::shape how;
 };
 
+void PrintTo(const shape_case& c, std::ostream* os) { *os << c.name; }
+
 class read_ahead_shapes : public testing::TestWithParam<shape_case> {};
 
 TEST_P(read_ahead_shapes, list_as_one_by_one_does) {
