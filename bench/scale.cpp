@@ -3,7 +3,8 @@
 // and warm (touched right before the run), on all cores and pinned to two
 // (and one); prints a Markdown table of files per second, CPU time, device
 // bytes per file and peak memory, and the ratios the README states.
-//   run_scale [--corpus <folder>] [--rounds <count>] [--others] [--huge]
+//   run_scale [--corpus <folder>] [--rounds <count>] [--only <files>] [--others] [--huge]
+// --only keeps the rows of that many files (1000, 10000 or 100000).
 // --others adds the general media tools found on the PATH (on 1,000 files,
 // paired with the floor); --huge adds 10 million names through one
 // response file to the memory rows (about 670 MB of list, a minute or two).
@@ -42,6 +43,7 @@ struct settings {
     int rounds = 5;
     bool others = false;
     bool huge = false;
+    int only = 0;  // the rows of this many files only; 0 for all
 };
 
 [[noreturn]] void fail(const std::string& message) {
@@ -276,8 +278,10 @@ settings parse(int argc, char** argv) {
             s.others = true;
         else if (option == "--huge")
             s.huge = true;
+        else if (option == "--only" && i + 1 < argc)
+            s.only = std::atoi(argv[++i]);
         else
-            fail("usage: run_scale [--corpus <folder>] [--rounds <count>] [--others] [--huge]");
+            fail("usage: run_scale [--corpus <folder>] [--rounds <count>] [--only <files>] [--others] [--huge]");
     }
     if (s.rounds < 1) fail("--rounds needs at least 1");
     return s;
@@ -315,6 +319,7 @@ int main(int argc, char** argv) {
     };
     double worst_cold_kib = 0;
     for (const auto& spec : rows) {
+        if (s.only != 0 && spec.files != s.only) continue;
         const names files(library.begin(), library.begin() + spec.files);
         const cpu_set_t& on = spec.core_count == 0 ? all : spec.core_count == 2 ? two : one;
         // Fewer rounds where one takes long.
@@ -335,6 +340,7 @@ int main(int argc, char** argv) {
                     r.speedup, r.cpu_ratio, r.kib, r.floor_kib, target.c_str());
         std::fflush(stdout);
     }
+    if (s.only != 0) return 0;
     std::printf("\ndevice bytes per cold file, at most: %.1f KiB (target at most 20: %s)\n", worst_cold_kib,
                 verdict(worst_cold_kib <= 20));
 

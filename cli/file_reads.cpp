@@ -40,8 +40,9 @@ void gather_reads(byte_source& file, file_reads& into) {
     into.size = file.size();
     into.read_count = 0;
     into.byte_count = 0;
-    // Each thread's own buffer and streams; what the sequence prints here is dropped.
-    thread_local std::array<std::byte, frame_buffer_size> frame_buffer;
+    std::array<std::byte, frame_buffer_size> frame_buffer;
+    // Each thread's own, so that its text keeps its room from file to file;
+    // what the sequence prints here is dropped.
     thread_local console unused;
     run_totals totals;
     recording_file recorder(file, into);

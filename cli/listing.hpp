@@ -40,8 +40,10 @@ struct listing {
 // Lists the files one after another: each is opened, listed and closed
 // before the next word is taken. `open(name)` gives something that tests
 // false when the file cannot be opened, and its byte_source otherwise.
-template <typename Opener>
-void list_one_by_one(listing& list, const word_source& next_word, Opener open) {
+// Stops early, giving true, when `enough()` does after an entry; the words
+// after it are left in the source.
+template <typename Opener, typename Enough>
+bool list_one_by_one(listing& list, const word_source& next_word, Opener open, Enough enough) {
     std::string word, notes;
     while (next_word(word, notes)) {
         list.notes(notes);
@@ -49,10 +51,19 @@ void list_one_by_one(listing& list, const word_source& next_word, Opener open) {
             list.entry(word, nullptr);
             continue;
         }
-        auto file = open(word);
-        list.entry(word, file ? &*file : nullptr);
+        {
+            auto file = open(word);
+            list.entry(word, file ? &*file : nullptr);
+        }
+        if (enough()) return true;
     }
     list.notes(notes);
+    return false;
+}
+
+template <typename Opener>
+void list_one_by_one(listing& list, const word_source& next_word, Opener open) {
+    list_one_by_one(list, next_word, open, [] { return false; });
 }
 
 #ifdef TUNEPEEK_READ_AHEAD

@@ -11,6 +11,7 @@
 #include "mpeg/stream.hpp"
 #include "platform/input_file.hpp"
 #include "platform/streams.hpp"
+#include "platform/threads.hpp"
 #include "words/arguments.hpp"
 
 using namespace tunepeek;
@@ -20,9 +21,9 @@ namespace {
 #ifdef TUNEPEEK_READ_AHEAD
 #ifdef TUNEPEEK_ALWAYS_READ_AHEAD
 // The tests' build: every run reads ahead, through a window so small that
-// it wraps, fills and waits, and through few workers, started one by one.
+// it wraps, fills and waits, and few workers.
 constexpr std::size_t handful = 0;
-read_ahead::shape read_ahead_shape() { return {3, 3, 1, 2}; }
+read_ahead::shape read_ahead_shape() { return {3, 3, 2, 2, false}; }
 #else
 // Up to this many files are listed one by one: starting threads would cost
 // more than reading ahead saves.
@@ -83,7 +84,19 @@ int main(int argc, char** argv) {
 #ifdef TUNEPEEK_READ_AHEAD
     while (pending.size() <= handful && take_word()) {
     }
-    if (!words_ended) listed = list_ahead(list, read_ahead_shape(), next_word, open);
+    const auto how = read_ahead_shape();
+    if (!words_ended && how.one_by_one_while_cached) {
+        // Checked every few files, so that the check costs next to nothing.
+        auto device_reads = device_reads_of_this_thread();
+        std::size_t files = 0;
+        const auto reads_wait_on_device = [&] {
+            if (++files % 16 != 0) return false;
+            const auto before = std::exchange(device_reads, device_reads_of_this_thread());
+            return device_reads != before;
+        };
+        listed = !list_one_by_one(list, next_word, open, reads_wait_on_device);
+    }
+    if (!words_ended && !listed) listed = list_ahead(list, how, next_word, open);
 #endif
     if (!listed) list_one_by_one(list, next_word, open);
 

@@ -117,11 +117,12 @@ TEST_P(read_ahead_shapes, list_as_one_by_one_does) {
 
 INSTANTIATE_TEST_SUITE_P(
     windows_and_workers, read_ahead_shapes,
-    testing::Values(shape_case{"one_slot_one_worker", {1, 1, 1, 1}},
-                    shape_case{"two_slots_workers_started_on_waits", {2, 4, 1, 1}},
-                    shape_case{"batches_larger_than_the_window", {3, 3, 3, 5}},
-                    shape_case{"odd_window_and_batch", {7, 4, 2, 3}},
-                    shape_case{"wide_window_many_workers", {64, 16, 16, 4}},
+    testing::Values(shape_case{"one_slot_one_worker", {1, 1, 1, 1, false}},
+                    shape_case{"two_slots_more_workers", {2, 4, 1, 4, false}},
+                    shape_case{"batches_larger_than_the_window", {3, 3, 5, 3, false}},
+                    shape_case{"odd_window_and_batch", {7, 4, 3, 2, false}},
+                    shape_case{"wide_window_many_workers_few_awake", {64, 16, 4, 1, false}},
+                    shape_case{"wide_window_many_workers", {64, 16, 4, 16, false}},
                     shape_case{"this_machine", read_ahead::for_this_machine()}),
     [](const testing::TestParamInfo<shape_case>& info) { return std::string(info.param.name); });
 
@@ -129,7 +130,7 @@ TEST(read_ahead, a_run_without_words_gives_the_closing_notes_only) {
     const library files;
     const words none(files, 0);
     const auto open = [&files](const std::string& name) { return files.open(name); };
-    const auto ahead = run([&](listing& list) { ASSERT_TRUE(list_ahead(list, {4, 2, 2, 1}, none.source(), open)); });
+    const auto ahead = run([&](listing& list) { ASSERT_TRUE(list_ahead(list, {4, 2, 1, 2, false}, none.source(), open)); });
     EXPECT_EQ(ahead.out, "");
     EXPECT_EQ(ahead.err, "tunepeek: the last note\n");
 }

@@ -1,4 +1,4 @@
-#include "platform/processors.hpp"
+#include "platform/threads.hpp"
 
 #include <windows.h>
 
@@ -13,5 +13,7 @@ unsigned usable_processors() {
     }
     return 1;
 }
+
+std::int64_t device_reads_of_this_thread() { return 0; }
 
 }  // namespace tunepeek

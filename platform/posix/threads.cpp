@@ -1,6 +1,7 @@
-#include "platform/processors.hpp"
+#include "platform/threads.hpp"
 
 #include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace tunepeek {
@@ -14,6 +15,14 @@ unsigned usable_processors() {
 #endif
     const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
     return online > 0 ? static_cast<unsigned>(online) : 1;
+}
+
+std::int64_t device_reads_of_this_thread() {
+#ifdef RUSAGE_THREAD
+    struct rusage usage {};
+    if (::getrusage(RUSAGE_THREAD, &usage) == 0) return usage.ru_inblock;
+#endif
+    return 0;
 }
 
 }  // namespace tunepeek
