@@ -1,8 +1,8 @@
 // Times tunepeek against the floor program and against itself on large
 // files, measures its peak memory, system calls and report writes, and runs
 // the header search's micro-benchmark; prints a table of ratios.
-//   run_bench [--corpus <folder>] [--files <count>] [--pairs <count>] [--others]
-// --others adds the general media tools found on the PATH to the table.
+//   run_bench [--corpus <folder>] [--files <count>] [--pairs <count>]
+// (run_scale times many files cold and warm, and the general media tools.)
 
 #include <fcntl.h>
 #include <sched.h>
@@ -25,73 +25,21 @@
 #include <vector>
 
 #include "bench/corpus.hpp"
-
-extern char** environ;
+#include "bench/runs.hpp"
 
 namespace {
 
-using names = std::vector<std::string>;
+using namespace bench;
 
 struct settings {
     std::string corpus = bench::default_corpus_folder();
     int files = 10000;
     int pairs = 21;
-    bool others = false;
-};
-
-struct run_result {
-    double seconds = 0;      // from spawn to exit
-    double cpu_seconds = 0;  // user and system time: the run's cost, whatever else runs
-    bool ok = false;
 };
 
 [[noreturn]] void fail(const std::string& message) {
     std::fprintf(stderr, "run_bench: %s\n", message.c_str());
     std::exit(1);
-}
-
-// Runs `command` in `folder` with standard output to `out_path` and
-// standard error to /dev/null; times it from spawn to exit.
-run_result run(const names& command, const std::string& folder, const std::string& out_path) {
-    std::vector<char*> argv;
-    for (const auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    // A fresh file each run: truncating the last run's report would cost this run.
-    if (out_path != "/dev/null") ::unlink(out_path.c_str());
-    run_result result;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t child = 0;
-    const int error = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) return result;
-    int status = 0;
-    struct rusage usage {};
-    if (::wait4(child, &status, 0, &usage) != child) return result;
-    result.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const auto seconds = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-    };
-    result.cpu_seconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return result;
-}
-
-names with(names command, const names& more) {
-    command.insert(command.end(), more.begin(), more.end());
-    return command;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const auto n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 struct ratio {
@@ -129,22 +77,11 @@ ratio paired_ratio(const char* label, const std::function<run_result()>& a,
     return {median(cpu), median(wall)};
 }
 
-std::string read_text(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 names read_lines(const std::string& path, std::size_t limit) {
     names lines;
     std::istringstream text(read_text(path));
     for (std::string line; lines.size() < limit && std::getline(text, line);) lines.push_back(line);
     return lines;
-}
-
-bool on_path(const std::string& program) {
-    return run({"sh", "-c", "command -v " + program}, "/", "/dev/null").ok;
 }
 
 void make_corpus_if_needed(const settings& s) {
@@ -280,41 +217,6 @@ names repeated(const std::string& folder, int copies) {
     return list;
 }
 
-// Each tool as it is run on many files at once; ffprobe takes one file a run.
-struct other_tool {
-    const char* program;
-    names options;
-    bool one_file_a_run;
-};
-
-void compare_others(const settings& s, const names& library, double floor_per_file) {
-    const std::vector<other_tool> tools{
-        {"ffprobe", {"-v", "quiet", "-show_format", "-show_streams"}, true},
-        {"mediainfo", {}, false},
-        {"exiftool", {}, false},
-        {"mutagen-inspect", {}, false},
-    };
-    const names sample(library.begin(),
-                       library.begin() + std::min<std::size_t>(100, library.size()));
-    for (const auto& tool : tools) {
-        if (!on_path(tool.program)) continue;
-        std::vector<double> per_file;
-        for (int i = 0; i < 3; ++i) {
-            double seconds = 0;
-            const names command = with({tool.program}, tool.options);
-            if (tool.one_file_a_run) {
-                for (const auto& name : sample)
-                    seconds += run(with(command, {name}), s.corpus, "/dev/null").seconds;
-            } else {
-                seconds = run(with(command, sample), s.corpus, "/dev/null").seconds;
-            }
-            per_file.push_back(seconds / static_cast<double>(sample.size()));
-        }
-        const std::string measure = std::string(tool.program) + " per file / floor per file";
-        std::printf("%-46s %9.0f\n", measure.c_str(), median(per_file) / floor_per_file);
-    }
-}
-
 // Every run on the core the runner started on: tunepeek and the floor then
 // meet the same caches, and no run is moved from core to core.
 void stay_on_one_core() {
@@ -337,12 +239,9 @@ settings parse(int argc, char** argv) {
             s.files = std::atoi(argv[++i]);
         else if (option == "--pairs" && has_value)
             s.pairs = std::atoi(argv[++i]);
-        else if (option == "--others")
-            s.others = true;
         else
             fail(
-                "usage: run_bench [--corpus <folder>] [--files <count>] [--pairs <count>] "
-                "[--others]");
+                "usage: run_bench [--corpus <folder>] [--files <count>] [--pairs <count>]");
     }
     if (s.files < 2 || s.files > bench::default_file_count || s.pairs < 1)
         fail("--files needs 2 to " + std::to_string(bench::default_file_count) + ", --pairs at least 1");
@@ -418,6 +317,5 @@ int main(int argc, char** argv) {
     if (!have_strace) std::printf("(strace not found: no system-call rows)\n");
     if (throughput)
         row("all-0xFF 16 KiB search, quiet, GB/s", *throughput, ">= 1", *throughput >= 1);
-    if (s.others) compare_others(s, library, floor_per_file);
     return 0;
 }

@@ -31,12 +31,11 @@
 #include <vector>
 
 #include "bench/corpus.hpp"
-
-extern char** environ;
+#include "bench/runs.hpp"
 
 namespace {
 
-using names = std::vector<std::string>;
+using namespace bench;
 
 struct settings {
     std::string corpus = bench::default_corpus_folder();
@@ -49,36 +48,6 @@ struct settings {
 [[noreturn]] void fail(const std::string& message) {
     std::fprintf(stderr, "run_scale: %s\n", message.c_str());
     std::exit(1);
-}
-
-names with(names command, const names& more) {
-    command.insert(command.end(), more.begin(), more.end());
-    return command;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const auto n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-std::string read_text(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// The bytes this process and the children it has reaped made the device
-// read: a reaped child's I/O counts to its parent.
-long long device_bytes_read() {
-    std::istringstream text(read_text("/proc/self/io"));
-    for (std::string field; text >> field;) {
-        long long value = 0;
-        text >> value;
-        if (field == "read_bytes:") return value;
-    }
-    return -1;
 }
 
 // The cores a run may use: all of this process's, or the first `count` of them.
@@ -95,49 +64,6 @@ cpu_set_t cores(int count) {
             ++taken;
         }
     return some;
-}
-
-struct run_result {
-    double seconds = 0;      // from spawn to exit
-    double cpu_seconds = 0;  // user and system time of all its threads
-    long long device_bytes = 0;
-    bool ok = false;
-};
-
-// Runs `command` in `folder` on `on` cores, standard output and error to /dev/null.
-run_result run(const names& command, const std::string& folder, const cpu_set_t& on) {
-    std::vector<char*> argv;
-    for (const auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    // The child inherits the affinity; this process takes its own back after the spawn.
-    cpu_set_t mine;
-    ::sched_getaffinity(0, sizeof mine, &mine);
-    ::sched_setaffinity(0, sizeof on, &on);
-    run_result result;
-    const long long bytes_before = device_bytes_read();
-    const auto start = std::chrono::steady_clock::now();
-    pid_t child = 0;
-    const int error = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    ::sched_setaffinity(0, sizeof mine, &mine);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) return result;
-    int status = 0;
-    struct rusage usage {};
-    if (::wait4(child, &status, 0, &usage) != child) return result;
-    result.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    result.device_bytes = device_bytes_read() - bytes_before;
-    const auto seconds = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-    };
-    result.cpu_seconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return result;
 }
 
 // Drops each file's pages from the page cache and checks with mincore that
@@ -202,7 +128,7 @@ pair_result paired(const settings& s, const names& files, const names& a, const 
             evict(s.corpus, files);
         else
             touch(s.corpus, files);
-        const run_result r = run(command, s.corpus, on);
+        const run_result r = run(command, s.corpus, "/dev/null", &on);
         if (!r.ok) fail("a timed run failed: " + command.front());
         return r;
     };
@@ -237,18 +163,13 @@ std::string thousands(double value) {
 
 const char* verdict(bool met) { return met ? "ok" : "MISSED"; }
 
-bool on_path(const std::string& program) {
-    const cpu_set_t all = cores(0);
-    return run({"sh", "-c", "command -v " + program}, "/", all).ok;
-}
-
 // Peak resident memory in KiB of one run, through the peak_memory helper
 // (a child started straight from this process would count its memory).
 double peak_kib(const settings& s, const names& command) {
     const std::string report = s.corpus + "/peak-memory.txt";
     std::vector<double> peaks;
     for (int i = 0; i < 3; ++i) {
-        if (!run(with({PEAK_MEMORY_BINARY, report}, command), s.corpus, cores(0)).ok)
+        if (!run(with({PEAK_MEMORY_BINARY, report}, command), s.corpus).ok)
             fail("a memory run failed");
         peaks.push_back(std::atof(read_text(report).c_str()));
     }
@@ -293,7 +214,7 @@ int main(int argc, char** argv) {
     const settings s = parse(argc, argv);
     if (read_text(s.corpus + "/stamp") != bench::corpus_stamp(bench::default_file_count)) {
         std::fprintf(stderr, "making the corpus in %s ...\n", s.corpus.c_str());
-        if (!run({MAKE_CORPUS_BINARY, s.corpus}, "/", cores(0)).ok) fail("could not make the corpus");
+        if (!run({MAKE_CORPUS_BINARY, s.corpus}, "/").ok) fail("could not make the corpus");
     }
     std::istringstream list(read_text(s.corpus + "/names.txt"));
     names library;

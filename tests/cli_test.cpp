@@ -218,6 +218,29 @@ TEST_F(program, control_bytes_in_names_are_masked_only_on_a_terminal) {
                                    "tunepeek: unable to open input file: no?pe\n", 0}));
 }
 
+// On a console the report and the diagnostics reach the one screen in the
+// order they are made, each file's diagnostics beside its entry, also with
+// -v and when the files are read ahead (more than a few of them).
+TEST_F(program, report_and_diagnostics_keep_their_order_on_one_terminal) {
+    if (on_windows()) GTEST_SKIP() << "the terminal here is a POSIX pseudo-terminal";
+    write("a.mp3", one_second + no_tag);
+    write("bad.mp3", of({0xFF, 0xFB, 0x00, 0x64}) + one_second + no_tag);
+    write("none.mp3", filled(5000, 0));
+    write("v2.mp3", id3v2_title_tag("x", 10) + one_second + no_tag);
+    const std::string a = "File   : a.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n";
+    const std::string bad = "tunepeek: invalid bitrate index: 0x0 at: 0x0 in: bad.mp3\n"
+                            "File   : bad.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n";
+    const std::string none = "tunepeek: no MP3 header found in the first 5000 bytes in: none.mp3\n";
+    const std::string v2 = "File   : v2.mp3 (16K, 0:01s)\n" + mpeg1_info + "tunepeek: ID3 tag V2.X is not supported: v2.mp3\n";
+    const std::string missing = "tunepeek: unable to open input file: missing\n";
+    const auto got = run({"bad.mp3", "a.mp3", "-v", "bad.mp3", "none.mp3", "v2.mp3", "missing", "a.mp3", "bad.mp3",
+                          "v2.mp3", "none.mp3", "missing", "a.mp3"},
+                         launcher::on_one_terminal());
+    EXPECT_EQ(got, (result{"File   : bad.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n" + a + bad + none + v2 + missing + a +
+                               bad + v2 + none + missing + a + "Total  : 8 files 128K 0:08s\n",
+                           "", 0}));
+}
+
 TEST_F(program, tag_bytes_reach_a_file_unchanged_but_for_newlines) {
     write("a.mp3", one_second + id3v1_tag({"cr\r eof\x1a hi\xff", "two\nlines", "", "", "", 0, 255}));
     EXPECT_EQ(run({"a.mp3"}), (result{"File   : a.mp3 (16K, 0:01s)\n" + mpeg1_info +

@@ -49,6 +49,9 @@ inline std::ostream& operator<<(std::ostream& os, const result& r) {
 struct options {
     // Standard output and standard error are pseudo-terminals, not pipes.
     bool terminals = false;
+    // Both are one pseudo-terminal, as in a console window: `out` then
+    // holds what both carried, in the order it reached the terminal.
+    bool one_terminal = false;
     // Standard output goes to this descriptor of the test's; the result then has no `out`.
     std::optional<int> out_fd;
     bool ignore_sigpipe = false;
@@ -62,6 +65,12 @@ struct options {
 inline options on_terminals() {
     options how;
     how.terminals = true;
+    return how;
+}
+
+inline options on_one_terminal() {
+    options how;
+    how.one_terminal = true;
     return how;
 }
 
@@ -184,8 +193,8 @@ inline result run(const std::filesystem::path& folder, const std::vector<std::st
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
 
-    const auto out = how.out_fd ? std::pair{-1, *how.out_fd} : channel(how.terminals);
-    const auto err = channel(how.terminals);
+    const auto out = how.out_fd ? std::pair{-1, *how.out_fd} : channel(how.terminals || how.one_terminal);
+    const auto err = how.one_terminal ? std::pair{-1, out.second} : channel(how.terminals);
     const pid_t child = ::fork();
     if (child == 0) {
         const int null = ::open("/dev/null", O_RDONLY);
@@ -199,9 +208,10 @@ inline result run(const std::filesystem::path& folder, const std::vector<std::st
         ::_exit(127);
     }
     if (!how.out_fd) ::close(out.second);
-    ::close(err.second);
+    if (!how.one_terminal) ::close(err.second);
     result r;
     if (how.out_fd) drain({{err.first, &r.err}});
+    else if (how.one_terminal) drain({{out.first, &r.out}});
     else drain({{out.first, &r.out}, {err.first, &r.err}});
     int wait_status = 0;
     rusage usage{};
