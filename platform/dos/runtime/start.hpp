@@ -1,0 +1,30 @@
+#pragma once
+
+// The start of an MS-DOS program (start.S, then start.cpp) and its end.
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/dos/runtime/heap.hpp"
+
+namespace tunepeek::dos {
+
+// The region above the stack, up to the end of the memory DOS gave the program.
+heap& program_heap();
+
+// The command tail that DOS handed over: what followed the program's name.
+std::string_view command_tail();
+
+// The segment of the program segment prefix; of the data segment.
+std::uint16_t psp_segment();
+std::uint16_t data_segment();
+
+// Ends the process with `status` (its low eight bits) through DOS's terminate call.
+[[noreturn]] void end_process(int status);
+
+// Writes "<program>: <message>" and a CR LF to standard error and ends with
+// status 3, as DOS programs that stop abnormally do. A program may give
+// its name by defining dos_program_name.
+[[noreturn]] void abnormal_end(std::string_view message);
+
+}  // namespace tunepeek::dos
