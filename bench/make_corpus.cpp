@@ -20,7 +20,7 @@
 #include <string>
 #include <utility>
 
-#include "../tests/mp3_bytes.hpp"
+#include "mp3_bytes.hpp"
 #include "bench/corpus.hpp"
 
 using namespace mp3_bytes;

@@ -6,11 +6,12 @@
 #include <cstddef>
 #include <span>
 
-#include "../tests/mp3_bytes.hpp"
+#include "memory_file.hpp"
+#include "mp3_bytes.hpp"
 #include "cli/console.hpp"
-#include "cli/input.hpp"
+#include "platform/byte_source.hpp"
 #include "cli/list_file.hpp"
-#include "cli/sink.hpp"
+#include "report/sink.hpp"
 #include "id3/tag.hpp"
 #include "mpeg/header.hpp"
 
@@ -76,35 +77,20 @@ void tag_v1_1(benchmark::State& state) {
 }
 BENCHMARK(tag_v1_1);
 
-// A file held in memory: the per-file sequence without the system calls.
-class memory_file final : public tunepeek::input {
-public:
-    explicit memory_file(bytes content) : content_(std::move(content)) {}
-    std::int64_t size() const override { return static_cast<std::int64_t>(content_.size()); }
-    std::int64_t read_at(std::int64_t offset, std::span<std::byte> into) override {
-        const auto from = std::min(content_.size(), static_cast<std::size_t>(offset));
-        const auto count = std::min(into.size(), content_.size() - from);
-        std::copy_n(content_.begin() + static_cast<std::ptrdiff_t>(from), count, into.begin());
-        return static_cast<std::int64_t>(count);
-    }
-
-private:
-    bytes content_;
-};
-
 void list_file_in_memory(benchmark::State& state) {
     memory_file file(silent_frames(mpeg1_layer3, 2) +
                      id3v1_tag({"Quiet Morning In The Old Town", "The Zeros", "Silence Sampler",
                                 "2026", "made by the benchmark", 7, 52}));
     std::vector<std::byte> frame(tunepeek::frame_buffer_size);
     tunepeek::run_totals totals;
-    tunepeek::console terminal;
+    tunepeek::console streams;
     for (auto _ : state) {
-        terminal.out.text.clear();
+        streams.out.text.clear();
+        file.reads.clear();
         tunepeek::list_file(file, "library/100 The Zeros - Silence Sampler/07 Quiet Morning.mp3",
                             false, std::span<std::byte, tunepeek::frame_buffer_size>(frame), totals,
-                            terminal);
-        benchmark::DoNotOptimize(terminal.out.text.data());
+                            streams);
+        benchmark::DoNotOptimize(streams.out.text.data());
     }
 }
 BENCHMARK(list_file_in_memory);

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "cli/console.hpp"
-#include "cli/input.hpp"
+#include "platform/byte_source.hpp"
 #include "mpeg/stream.hpp"
 
 namespace tunepeek {
@@ -15,8 +15,8 @@ inline constexpr std::size_t frame_buffer_size = 16386;
 
 // The entry of one open file: the stream lines, the tag, or the diagnostic
 // that says why not.
-void list_file(input& file, std::string_view file_name, bool verbose,
+void list_file(byte_source& file, std::string_view file_name, bool verbose,
                std::span<std::byte, frame_buffer_size> frame_buffer, run_totals& totals,
-               console& terminal);
+               console& streams);
 
 }  // namespace tunepeek

@@ -1,32 +1,36 @@
-#include <unistd.h>
-
 #include <cstdlib>
 #include <memory>
 #include <new>
 #include <string>
 
-#include "cli/arguments.hpp"
 #include "cli/console.hpp"
-#include "cli/input_file.hpp"
 #include "cli/list_file.hpp"
 #include "cli/usage.hpp"
 #include "mpeg/stream.hpp"
+#include "platform/input_file.hpp"
+#include "platform/streams.hpp"
+#include "words/arguments.hpp"
 
 using namespace tunepeek;
 
 int main(int argc, char** argv) {
-    console terminal(STDOUT_FILENO, STDERR_FILENO, ::isatty(STDOUT_FILENO) == 1,
-                     ::isatty(STDERR_FILENO) == 1);
-    argument_words words(argc, argv, terminal);
+    constexpr int standard_output = 1, standard_error = 2;
+    console streams(standard_output, standard_error, is_terminal(standard_output), is_terminal(standard_error));
+    argument_words words(argc, argv, streams.err);
     std::string word;
-    if (!words.next(word)) {
-        for (auto usage_line : usage_lines) line(terminal.out, usage_line);
-        terminal.flush();
+    const auto next_word = [&] {
+        const bool more = words.next(word);
+        streams.sync();  // a response file's own diagnostic, if any
+        return more;
+    };
+    if (!next_word()) {
+        for (auto usage_line : usage_lines) line(streams.out, usage_line);
+        streams.flush();
         return EXIT_SUCCESS;
     }
 
     const std::unique_ptr<std::byte[]> frame_buffer(new (std::nothrow) std::byte[frame_buffer_size]);
-    if (!frame_buffer) fatal(terminal, "fatal error, no memory for frame buffer");
+    if (!frame_buffer) fatal(streams, "fatal error, no memory for frame buffer");
     const std::span<std::byte, frame_buffer_size> frame(frame_buffer.get(), frame_buffer_size);
 
     bool verbose = false;
@@ -39,14 +43,14 @@ int main(int argc, char** argv) {
         }
         auto file = input_file::open(word);
         if (!file) {
-            warn(terminal.err, "unable to open input file: ", outside{word});
-            terminal.sync();
+            warn(streams.err, "unable to open input file: ", outside{word});
+            streams.sync();
             continue;
         }
-        list_file(*file, word, verbose, frame, totals, terminal);
-    } while (words.next(word));
+        list_file(*file, word, verbose, frame, totals, streams);
+    } while (next_word());
 
-    if (totals.files > 1) report_totals(terminal.out, totals);
-    terminal.flush();
+    if (totals.files > 1) report_totals(streams.out, totals);
+    streams.flush();
     return EXIT_SUCCESS;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "check.hpp"
+#include "id3/id3v2.hpp"
 #include "mpeg/header.hpp"
 
 using namespace tunepeek;

@@ -18,6 +18,8 @@
 #include <string>
 
 #include "check.hpp"
+#include "id3/id3v2.hpp"
+#include "memory_file.hpp"
 #include "cli/list_file.hpp"
 #include "mpeg/header.hpp"
 
@@ -25,34 +27,6 @@ using namespace tunepeek;
 
 namespace {
 
-class fuzzed_file final : public input {
-public:
-    fuzzed_file(std::span<const std::byte> content, std::int64_t size, int failing_read, bool short_reads)
-        : content_(content), size_(size), failing_read_(failing_read), short_reads_(short_reads) {}
-
-    std::int64_t size() const override { return size_; }
-
-    std::int64_t read_at(std::int64_t offset, std::span<std::byte> into) override {
-        ++reads;
-        FUZZ_REQUIRE(reads <= 3);
-        FUZZ_REQUIRE(offset >= 0 && offset <= std::max<std::int64_t>(size_, 0));
-        FUZZ_REQUIRE(into.size() <= frame_read_size);
-        if (reads == failing_read_) return -1;
-        if (offset >= static_cast<std::int64_t>(content_.size())) return 0;
-        auto count = std::min(into.size(), content_.size() - static_cast<std::size_t>(offset));
-        if (short_reads_) count -= std::min<std::size_t>(count, 1000);
-        std::copy_n(content_.begin() + offset, count, into.begin());
-        return static_cast<std::int64_t>(count);
-    }
-
-    int reads = 0;
-
-private:
-    std::span<const std::byte> content_;
-    std::int64_t size_;
-    int failing_read_;
-    bool short_reads_;
-};
 
 std::int64_t number_at(std::string_view text, std::size_t& cursor) {
     std::int64_t value = -1;
@@ -132,18 +106,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto file_size = static_cast<std::int64_t>(content.size());
     if ((behaviour >> 2 & 3) == 1) file_size += data[1];
     if ((behaviour >> 2 & 3) == 2) file_size -= std::min<std::int64_t>(file_size, data[1]);
-    fuzzed_file file(content, file_size, static_cast<int>(behaviour >> 4 & 3), behaviour & 0x40);
+    mp3_bytes::memory_file file(mp3_bytes::bytes(content.begin(), content.end()));
+    file.set_size(file_size);
+    file.failing_read = static_cast<int>(behaviour >> 4 & 3);
+    if (behaviour & 0x40) file.short_by = 1000;
 
     // The two bytes beyond the first read's 16,384 must never be written.
     static std::array<std::byte, frame_buffer_size> frame_buffer;
     frame_buffer[frame_read_size] = frame_buffer[frame_read_size + 1] = std::byte{0xA5};
-    console terminal;
-    terminal.out.terminal = behaviour & 2;
+    console streams;
+    streams.out.to_terminal = behaviour & 2;
     run_totals totals;
-    list_file(file, "f.mp3", verbose, frame_buffer, totals, terminal);
+    list_file(file, "f.mp3", verbose, frame_buffer, totals, streams);
     FUZZ_REQUIRE(frame_buffer[frame_read_size] == std::byte{0xA5} && frame_buffer[frame_read_size + 1] == std::byte{0xA5});
+    FUZZ_REQUIRE(file.reads.size() <= 3);
+    for (const auto& [offset, asked] : file.reads) {
+        FUZZ_REQUIRE(offset >= 0 && offset <= std::max<std::int64_t>(file_size, 0));
+        FUZZ_REQUIRE(asked <= frame_read_size);
+    }
 
-    const std::string_view out = terminal.out.text, err = terminal.err.text;
+    const std::string_view out = streams.out.text, err = streams.err.text;
     if (totals.files == 0) {
         FUZZ_REQUIRE(out.empty() && totals.bytes == 0 && totals.seconds == 0);
     } else {

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "../tests/mp3_bytes.hpp"
+#include "mp3_bytes.hpp"
 
 using namespace mp3_bytes;
 namespace fs = std::filesystem;

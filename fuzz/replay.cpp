@@ -16,8 +16,14 @@ int main(int argc, char** argv) {
     int inputs = 0;
     for (int i = 1; i < argc; ++i) {
         std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(argv[i], error)) {
-            if (!entry.is_regular_file()) continue;
+        std::filesystem::directory_iterator folder(argv[i], error);
+        // A folder that is not there would pass by replaying nothing.
+        if (error) {
+            std::fprintf(stderr, "%s: %s\n", argv[i], error.message().c_str());
+            return 1;
+        }
+        for (const auto& entry : folder) {
+            if (!entry.is_regular_file() || entry.path().filename().string().starts_with('.')) continue;
             std::ifstream file(entry.path(), std::ios::binary);
             const std::vector<char> content{std::istreambuf_iterator<char>(file), {}};
             std::printf("%s\n", entry.path().c_str());

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view tail_text(reinterpret_cast<const char*>(tail.data()), tail.size());
 
     sink out, err;
-    out.terminal = terminal;
+    out.to_terminal = terminal;
     show_id3v1_tag(out, err, "f.mp3", file_size, tail, begins_with_id3);
 
     if (file_size < id3v1_tag_size) {

@@ -3,7 +3,7 @@
 // quotes that it took as delimiters; no word is left when only white space is.
 
 #include "check.hpp"
-#include "cli/words.hpp"
+#include "words/words.hpp"
 
 using namespace tunepeek;
 

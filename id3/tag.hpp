@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "cli/sink.hpp"
+#include "report/sink.hpp"
 
 namespace tunepeek {
 

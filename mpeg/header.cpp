@@ -140,22 +140,4 @@ mpeg_header find_mpeg_header(std::span<const std::byte> bytes, std::string_view 
     return {};
 }
 
-std::int64_t id3v2_tag_length(std::span<const std::byte> bytes) {
-    // "ID3", version, revision, flags, four size bytes of seven bits each.
-    constexpr std::size_t tag_header_size = 10;
-    if (bytes.size() < tag_header_size) return 0;
-    if (byte_at(bytes, 0) != 'I' || byte_at(bytes, 1) != 'D' || byte_at(bytes, 2) != '3') return 0;
-    const unsigned version = byte_at(bytes, 3);
-    const unsigned flags = byte_at(bytes, 5);
-    if (version == 0xFF || byte_at(bytes, 4) == 0xFF) return 0;
-    std::int64_t size = 0;
-    for (std::size_t i = 6; i < tag_header_size; ++i) {
-        if (byte_at(bytes, i) >= 0x80) return 0;
-        size = size << 7 | byte_at(bytes, i);
-    }
-    constexpr unsigned footer_present = 0x10;  // version 4 only
-    const std::int64_t footer = (version == 4 && (flags & footer_present)) ? 10 : 0;
-    return static_cast<std::int64_t>(tag_header_size) + size + footer;
-}
-
 }  // namespace tunepeek

@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "cli/sink.hpp"
+#include "report/sink.hpp"
 
 namespace tunepeek {
 
@@ -21,6 +21,7 @@ struct mpeg_header {
     int bitrate = 0;        // kbit/s; 0 means that no acceptable header was found
     int channel_mode = 0;   // 0 stereo, 1 joint stereo, 2 dual channel, 3 single channel
     std::int64_t offset = 0;  // where in the file the header begins
+    bool operator==(const mpeg_header&) const = default;
 };
 
 // Searches `bytes`, which stand at `file_offset` in the file, for the first
@@ -29,9 +30,5 @@ struct mpeg_header {
 // first byte.
 mpeg_header find_mpeg_header(std::span<const std::byte> bytes, std::string_view file_name,
                              bool verbose, sink& err, std::int64_t file_offset = 0);
-
-// The length, footer included, of the ID3 version 2 tag that `bytes` begin
-// with, or 0 when they do not begin with a well-formed tag header.
-std::int64_t id3v2_tag_length(std::span<const std::byte> bytes);
 
 }  // namespace tunepeek

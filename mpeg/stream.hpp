@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "cli/sink.hpp"
+#include "report/sink.hpp"
 #include "mpeg/header.hpp"
 
 namespace tunepeek {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "../tests/mp3_bytes.hpp"
+#include "mp3_bytes.hpp"
 
 using namespace mp3_bytes;
 

@@ -1,185 +1,27 @@
 // The built program run on files made here: stdout, stderr and exit status
-// compared exactly.
-//
-// The program under test is the one built here, or the command that the
-// environment variable TUNEPEEK_UNDER_TEST gives (words separated by blanks,
-// looked up on the PATH). With TUNEPEEK_WINDOWS set as well, that command
-// runs the Windows program (under Wine: the run_with_command_line helper):
-// it is handed one command line, quoted so that it yields the same words,
-// and the CR LF its text streams write for each newline is checked and
-// turned back, so that every expected text below serves both.
-
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+// compared exactly, through the launcher (support/launcher.hpp), which also
+// runs the Windows program under Wine.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "launcher.hpp"
 #include "mp3_bytes.hpp"
 
 using namespace mp3_bytes;
+using launcher::on_windows;
+using launcher::result;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct result {
-    std::string out, err;
-    int status = -1;
-    bool operator==(const result&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const result& r) {
-    return os << "status " << r.status << "\n--- stdout\n" << r.out << "--- stderr\n" << r.err << "---";
-}
-
-// Drains both pipes until the child closes them, then reaps it.
-result collect(pid_t child, int out_fd, int err_fd) {
-    result r;
-    pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
-    std::string* texts[2] = {&r.out, &r.err};
-    int open_fds = 2;
-    while (open_fds > 0) {
-        if (poll(fds, 2, -1) < 0) continue;
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-            char block[65536];
-            const ssize_t n = read(fds[i].fd, block, sizeof block);
-            if (n > 0) {
-                texts[i]->append(block, std::size_t(n));
-            } else {
-                close(fds[i].fd);
-                fds[i].fd = -1;
-                --open_fds;
-            }
-        }
-    }
-    int wait_status = 0;
-    waitpid(child, &wait_status, 0);
-    r.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-    return r;
-}
-
-struct under_test {
-    std::vector<std::string> command;
-    bool windows = false;
-};
-
-const under_test& program_under_test() {
-    static const under_test program = [] {
-        under_test p;
-        const char* command = std::getenv("TUNEPEEK_UNDER_TEST");
-        std::istringstream words(command != nullptr && *command != '\0' ? command : TUNEPEEK_BINARY);
-        for (std::string word; words >> word;) p.command.push_back(word);
-        const char* windows = std::getenv("TUNEPEEK_WINDOWS");
-        p.windows = windows != nullptr && *windows != '\0';
-        return p;
-    }();
-    return program;
-}
-
-bool on_windows() { return program_under_test().windows; }
-
-// The Windows command line that the program takes apart into `args`: a word
-// with white space, a quote or a pattern character stands in double quotes
-// (a double quote itself in single ones), so it is taken literally as the
-// POSIX program takes its arguments. (An "@" word so quoted would be a name
-// there, not a response file; no test needs one.)
-std::string windows_command_line(const std::vector<std::string>& args) {
-    std::string line;
-    for (const auto& a : args) {
-        if (!line.empty()) line += ' ';
-        if (!a.empty() && a.find_first_of(" \t\n\v\f\r\"'*?[") == std::string::npos) {
-            line += a;
-            continue;
-        }
-        line += '"';
-        for (char c : a) line += c == '"' ? std::string("\"'\"'\"") : std::string(1, c);
-        line += '"';
-    }
-    return line;
-}
-
-// A text stream's bytes as the program wrote them: each newline arrived as
-// CR LF. A newline without its CR shows as a marker, so the comparison fails.
-std::string from_text_stream(const std::string& written) {
-    std::string text;
-    for (std::size_t i = 0; i < written.size(); ++i) {
-        if (written[i] == '\r' && i + 1 < written.size() && written[i + 1] == '\n') continue;
-        if (written[i] == '\n' && (i == 0 || written[i - 1] != '\r')) text += "<LF without CR>";
-        text += written[i];
-    }
-    return text;
-}
-
-// Runs the program in `folder` with `args`; standard output and standard
-// error are pipes, or pseudo-terminals when `terminals` is set. When
-// `shell_line` is set, `args` holds one command line instead, which the
-// Windows program takes apart itself, and the shell does for the POSIX one.
-result run_in(const fs::path& folder, const std::vector<std::string>& args, bool terminals = false,
-              bool shell_line = false) {
-    int out[2], err[2];
-    if (terminals) {
-        termios raw{};
-        cfmakeraw(&raw);  // no newline translation, so the bytes arrive as written
-        EXPECT_EQ(openpty(&out[0], &out[1], nullptr, &raw, nullptr), 0);
-        EXPECT_EQ(openpty(&err[0], &err[1], nullptr, &raw, nullptr), 0);
-    } else {
-        EXPECT_EQ(pipe(out), 0);
-        EXPECT_EQ(pipe(err), 0);
-    }
-    const auto& program = program_under_test();
-    std::vector<std::string> words = program.command;
-    if (program.windows) {
-        words.push_back(shell_line ? args.at(0) : windows_command_line(args));
-    } else if (shell_line) {
-        std::string line = "exec";
-        for (const auto& word : program.command) line += " '" + word + "'";
-        words = {"/bin/sh", "-c", line + " " + args.at(0)};
-    } else {
-        words.insert(words.end(), args.begin(), args.end());
-    }
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        dup2(err[1], STDERR_FILENO);
-        const int null = open("/dev/null", O_RDONLY);
-        dup2(null, STDIN_FILENO);
-        if (chdir(folder.c_str()) != 0) _exit(127);
-        setenv("LC_ALL", "C", 1);  // the shell sorts the names of a pattern byte by byte
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    close(err[1]);
-    auto r = collect(child, out[0], err[0]);
-    if (program.windows) {
-        r.out = from_text_stream(r.out);
-        r.err = from_text_stream(r.err);
-    }
-    return r;
-}
-
 class program : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string name = (fs::temp_directory_path() / "tunepeek-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        folder = name;
-    }
-    void TearDown() override { fs::remove_all(folder); }
 
     void write(const std::string& name, const bytes& content) {
         fs::create_directories((folder / name).parent_path());
@@ -187,11 +29,14 @@ protected:
     }
     void write_text(const std::string& name, const std::string& content) { write(name, text(content)); }
 
-    result run(const std::vector<std::string>& args) { return run_in(folder, args); }
+    result run(const std::vector<std::string>& args, const launcher::options& how = {}) {
+        return launcher::run(folder, args, how);
+    }
     // The words of a command line as the platform's start-up or shell makes them.
-    result run_line(const std::string& command_line) { return run_in(folder, {command_line}, false, true); }
+    result run_line(const std::string& command_line) { return launcher::run(folder, {command_line}, launcher::as_command_line()); }
 
-    fs::path folder;
+    launcher::scratch_folder scratch;
+    const fs::path& folder = scratch.path();
 };
 
 const stream_format mpeg1 = mpeg1_layer3;
@@ -365,10 +210,10 @@ TEST_F(program, control_bytes_in_names_are_masked_only_on_a_terminal) {
     const std::string name = "a\x1b[31m\x07\x7f\xc3\xa9.mp3";
     write(name, one_second + id3v1_tag({"t\x1b[2J", "", "", "", "", 0, 255}));
     const std::string shown = "a?[31m??\xc3\xa9.mp3";
-    const result piped = run_in(folder, {name, "no\x1bpe"});
+    const result piped = run({name, "no\x1bpe"});
     EXPECT_EQ(piped, (result{"File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "Title  : t\x1b[2J\n\n",
                              "tunepeek: unable to open input file: no\x1bpe\n", 0}));
-    const result on_terminal = run_in(folder, {name, "no\x1bpe"}, true);
+    const result on_terminal = run({name, "no\x1bpe"}, launcher::on_terminals());
     EXPECT_EQ(on_terminal, (result{"File   : " + shown + " (16K, 0:01s)\n" + mpeg1_info + "Title  : t?[2J\n\n",
                                    "tunepeek: unable to open input file: no?pe\n", 0}));
 }
@@ -449,7 +294,7 @@ TEST(samples, are_listed_as_the_readme_shows) {
         "Artist : Mute Button\nTitle  : Nothing At All\nYear   : 1999\n"
         "Comment: a comment of thirty bytes....\nGenre  : Other\n\n"
         "Total  : 4 files 87K 0:10s\n";
-    EXPECT_EQ(run_in(SAMPLES_DIR, {"8khz-id3v2-and-v1-tags.mp3", "joint-stereo-v1.1-tag.mp3",
+    EXPECT_EQ(launcher::run(SAMPLES_DIR, {"8khz-id3v2-and-v1-tags.mp3", "joint-stereo-v1.1-tag.mp3",
                                    "layer2-no-tag.mp3", "mono-v1.0-tag.mp3"}),
               (result{expected, "", 0}));
 }

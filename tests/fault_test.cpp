@@ -1,29 +1,28 @@
-// What real files and real systems do to a run: reads that fail or come up
-// short, files that change between two reads, odd kinds of file and odd
-// names, very long lists, and standard output that cannot be written.
+// What real files and real systems do to a run, seen from outside: files
+// around the size of the first read, odd kinds of file and odd names, very
+// long lists, and standard output that cannot be written. Run through the
+// launcher (support/launcher.hpp), so under Wine too; cases that only POSIX
+// can make are skipped there with their reason.
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "cli/list_file.hpp"
+#include "launcher.hpp"
 #include "mp3_bytes.hpp"
 
-using namespace tunepeek;
 using namespace mp3_bytes;
+using launcher::on_windows;
 namespace fs = std::filesystem;
 
 // AddressSanitizer's allocator keeps freed memory aside, so the program's
@@ -42,137 +41,15 @@ const stream_format mpeg1 = mpeg1_layer3;
 const std::string mpeg1_info = "Info   : MPEG ver 1.0 layer 3, freq 44100Hz, KBit/s 128, Stereo\n";
 const id3v1_fields titled{"T", "", "", "", "", 0, 255};
 
-// ---------------------------------------------------------------------------
-// The per-file sequence against a file that misbehaves after it was opened.
-
-// A file held in memory that fails one of its reads, or loses its end
-// between the first read and the later ones, while its size stays as found
-// at open.
-class changing_file final : public input {
-public:
-    changing_file(bytes content, int failing_read, std::size_t size_after_first_read)
-        : content_(std::move(content)), size_(std::int64_t(content_.size())), failing_read_(failing_read),
-          size_after_first_read_(size_after_first_read) {}
-    std::int64_t size() const override { return size_; }
-    std::int64_t read_at(std::int64_t offset, std::span<std::byte> into) override {
-        if (++reads_ == failing_read_) return -1;
-        if (reads_ == 2) content_.resize(std::min(content_.size(), size_after_first_read_));
-        if (offset >= std::int64_t(content_.size())) return 0;
-        const auto count = std::min<std::size_t>(into.size(), content_.size() - std::size_t(offset));
-        std::copy_n(content_.begin() + offset, count, into.begin());
-        return std::int64_t(count);
-    }
-
-private:
-    bytes content_;
-    std::int64_t size_;
-    int failing_read_;
-    std::size_t size_after_first_read_;
-    int reads_ = 0;
-};
-
-struct misbehaviour {
-    const char* what;
-    bytes content;
-    int failing_read;  // 0: none
-    std::size_t size_after_first_read;
-    std::string out, err;
-    int files;  // counted in the totals
-};
-
-TEST(misbehaving_file, each_step_reports_its_own_failure) {
-    const auto song = silent_frames(mpeg1, 1) + id3v1_tag(titled);  // 16,846 bytes
-    const std::string file_line = "File   : f.mp3 (16K, 0:01s)\n";
-    const auto long_tag = id3v2_title_tag("Hi", 19977);  // 20,000 bytes, past the first read
-    const misbehaviour cases[] = {
-        {"read error at the tag", song, 2, SIZE_MAX, file_line + mpeg1_info,
-         "tunepeek: error whilst attempting to read tag: f.mp3\n", 1},
-        {"shorter by the whole tag", song, 0, song.size() - 128, file_line + mpeg1_info,
-         "tunepeek: error whilst attempting to read tag: f.mp3\n", 1},
-        {"shorter but for the tag's first 3 bytes", song, 0, song.size() - 125, file_line + mpeg1_info,
-         "tunepeek: error, premature end of TAG entry: f.mp3\n", 1},
-        {"shorter by one byte", song, 0, song.size() - 1, file_line + mpeg1_info,
-         "tunepeek: error, premature end of TAG entry: f.mp3\n", 1},
-        {"emptied", song, 0, 0, file_line + mpeg1_info, "tunepeek: error whilst attempting to read tag: f.mp3\n", 1},
-        {"read error after a long ID3 version 2 tag", long_tag + silent_frames(mpeg1, 1), 2, SIZE_MAX, "",
-         "tunepeek: no MP3 header found in the 0 bytes after the ID3 V2.X tag in: f.mp3\n", 0},
-        {"cut at the end of a long ID3 version 2 tag", long_tag + silent_frames(mpeg1, 1), 0, long_tag.size(), "",
-         "tunepeek: no MP3 header found in the 0 bytes after the ID3 V2.X tag in: f.mp3\n", 0},
-        {"cut inside the first header after a long ID3 version 2 tag", long_tag + silent_frames(mpeg1, 1), 0,
-         long_tag.size() + 3, "", "tunepeek: no MP3 header found in the 3 bytes after the ID3 V2.X tag in: f.mp3\n", 0},
-    };
-    std::array<std::byte, frame_buffer_size> frame_buffer{};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        changing_file file(c.content, c.failing_read, c.size_after_first_read);
-        console terminal;
-        run_totals totals;
-        list_file(file, "f.mp3", false, frame_buffer, totals, terminal);
-        EXPECT_EQ(terminal.out.text, c.out);
-        EXPECT_EQ(terminal.err.text, c.err);
-        EXPECT_EQ(totals.files, c.files);
-    }
-}
-
-// ---------------------------------------------------------------------------
-// The built program on real files.
-
-struct run_result {
-    std::string out, err;
-    int status = -1;   // exit status, or -1 when ended by a signal
-    int signal = 0;    // the signal that ended it
-    long max_rss_kib = 0;
-};
-
-std::string read_text(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
-
 class faults : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tunepeek-fault-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
+    launcher::result run(const std::vector<std::string>& args, const fs::path& folder,
+                         const launcher::options& how = {}) {
+        return launcher::run(folder, args, how);
     }
 
-    // Runs the program in `folder`; its standard output goes to `out_fd` when
-    // given, else to a file that the result holds.
-    run_result run(const std::vector<std::string>& args, const fs::path& folder, std::optional<int> out_fd = {},
-                   bool ignore_sigpipe = false) {
-        const auto out_path = dir / ".out", err_path = dir / ".err";
-        std::vector<char*> argv{const_cast<char*>(TUNEPEEK_BINARY)};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const int out = out_fd ? *out_fd : ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int in = ::open("/dev/null", O_RDONLY);
-            if (out < 0 || err < 0 || in < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::dup2(in, 0) < 0) ::_exit(127);
-            ::signal(SIGPIPE, ignore_sigpipe ? SIG_IGN : SIG_DFL);
-            if (::chdir(folder.c_str()) != 0) ::_exit(127);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        run_result result;
-        int status = 0;
-        rusage usage{};
-        if (child < 0 || ::wait4(child, &status, 0, &usage) != child) return result;
-        if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
-        if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-        result.max_rss_kib = usage.ru_maxrss;
-        if (!out_fd) result.out = read_text(out_path);
-        result.err = read_text(err_path);
-        return result;
-    }
-
-    fs::path dir;
+    launcher::scratch_folder scratch;
+    const fs::path& dir = scratch.path();
 };
 
 // An entry of a file made of `silent_frames(mpeg1, seconds)` and a tag titled "T".
@@ -216,6 +93,7 @@ TEST_F(faults, files_around_the_size_of_the_first_read) {
 }
 
 TEST_F(faults, empty_files_and_names_that_lead_to_no_file) {
+    if (on_windows()) GTEST_SKIP() << "symbolic links need rights that a Windows user seldom has";
     write_file(dir / "empty", {});
     fs::create_directory(dir / "folder");
     fs::create_symlink("loop-b", dir / "loop-a");
@@ -234,6 +112,7 @@ TEST_F(faults, empty_files_and_names_that_lead_to_no_file) {
 }
 
 TEST_F(faults, a_name_of_4000_bytes_is_shown_whole) {
+    if (on_windows()) GTEST_SKIP() << "the Windows program does not yet open names longer than MAX_PATH";
     // Nineteen folders of 199 bytes and a file name of 200: 4,000 bytes in all.
     fs::path path = dir;
     std::string name;
@@ -287,9 +166,11 @@ TEST_F(faults, a_run_over_100000_files_keeps_its_totals_and_its_memory) {
     // The response file is held whole (588,890 bytes); beyond it nothing may
     // grow with the number of files. A leak of 8 bytes a file would pass the bound.
     const long list_kib = long(fs::file_size(fs::path(large) / "list") / 1024);
-    std::printf("max RSS: %ld KiB for 1,000 files, %ld KiB for 100,000\n", small_run.max_rss_kib, large_run.max_rss_kib);
-    EXPECT_LE(large_run.max_rss_kib - small_run.max_rss_kib, list_kib + 512)
-        << "1,000 files: " << small_run.max_rss_kib << " KiB, 100,000 files: " << large_run.max_rss_kib << " KiB";
+    if (on_windows()) return;  // the peak measured is Wine's
+    std::printf("max RSS: %ld KiB for 1,000 files, %ld KiB for 100,000\n", small_run.peak_memory_kib,
+                large_run.peak_memory_kib);
+    EXPECT_LE(large_run.peak_memory_kib - small_run.peak_memory_kib, list_kib + 512)
+        << "1,000 files: " << small_run.peak_memory_kib << " KiB, 100,000 files: " << large_run.peak_memory_kib << " KiB";
 #endif
 }
 
@@ -305,6 +186,7 @@ struct descriptor {
 };
 
 TEST_F(faults, a_full_disk_is_reported_once_with_status_1) {
+    if (on_windows()) GTEST_SKIP() << "Wine maps /dev/full to no Windows error the program could report as a full disk";
     write_file(dir / "song", silent_frames(mpeg1, 1) + id3v1_tag(titled));
     const descriptor full{::open("/dev/full", O_WRONLY)};
     ASSERT_GE(full.fd, 0);
@@ -314,7 +196,7 @@ TEST_F(faults, a_full_disk_is_reported_once_with_status_1) {
     const std::vector<std::string> one{"song"}, many(1000, "song"), none{}, missing_then_one{"missing", "song"};
     for (const auto& args : {one, many, none, missing_then_one}) {
         SCOPED_TRACE(args.size());
-        const auto got = run(args, dir, full.fd);
+        const auto got = run(args, dir, launcher::out_to(full.fd));
         const std::string before = args == missing_then_one ? "tunepeek: unable to open input file: missing\n" : "";
         EXPECT_EQ(got.err, before + "tunepeek: write error on standard output: " + reason + "\n");
         EXPECT_EQ(got.status, 1);
@@ -322,19 +204,18 @@ TEST_F(faults, a_full_disk_is_reported_once_with_status_1) {
 }
 
 TEST_F(faults, a_reader_that_closed_the_pipe_ends_the_run_quietly) {
+    if (on_windows()) GTEST_SKIP() << "SIGPIPE is POSIX's";
     write_file(dir / "song", silent_frames(mpeg1, 1) + id3v1_tag(titled));
     for (bool ignore_sigpipe : {false, true}) {
         SCOPED_TRACE(ignore_sigpipe ? "SIGPIPE ignored" : "SIGPIPE at its default");
         int ends[2];
         ASSERT_EQ(::pipe(ends), 0);
         ::close(ends[0]);  // the reader has gone before the first write
-        const auto got = run(std::vector<std::string>(1000, "song"),
-                             dir, ends[1], ignore_sigpipe);
+        const auto got = run(std::vector<std::string>(1000, "song"), dir, launcher::out_to(ends[1], ignore_sigpipe));
         ::close(ends[1]);
         EXPECT_EQ(got.err, "");
         // As other Unix tools: ended by the signal; with it ignored, status 1.
-        EXPECT_EQ(got.signal, ignore_sigpipe ? 0 : SIGPIPE);
-        EXPECT_EQ(got.status, ignore_sigpipe ? 1 : -1);
+        EXPECT_EQ(got.status, ignore_sigpipe ? 1 : 128 + SIGPIPE);
     }
 }
 

@@ -154,30 +154,4 @@ TEST(header_search, finds_the_same_header_with_and_without_reports) {
     }
 }
 
-struct tag_length_case {
-    bytes start;
-    std::int64_t length;
-};
-
-class id3v2_length : public testing::TestWithParam<tag_length_case> {};
-
-TEST_P(id3v2_length, of_the_tag_header) {
-    EXPECT_EQ(id3v2_tag_length(GetParam().start), GetParam().length);
-}
-
-using mp3_bytes::text;
-INSTANTIATE_TEST_SUITE_P(
-    table, id3v2_length,
-    testing::Values(
-        tag_length_case{text("ID3") + of({3, 0, 0, 0, 0, 0, 0}), 10},
-        tag_length_case{text("ID3") + of({3, 0, 0, 0, 0, 2, 1}), 10 + 257},
-        tag_length_case{text("ID3") + of({4, 0, 0, 0x7F, 0x7F, 0x7F, 0x7F}), 10 + 0x0FFFFFFF},
-        tag_length_case{text("ID3") + of({4, 0, 0x10, 0, 0, 1, 0}), 10 + 128 + 10},  // footer
-        tag_length_case{text("ID3") + of({3, 0, 0x10, 0, 0, 1, 0}), 10 + 128},       // no footer before 4
-        tag_length_case{text("ID3") + of({3, 0, 0, 0, 0, 0x80, 0}), 0},               // size byte >= 0x80
-        tag_length_case{text("ID3") + of({0xFF, 0, 0, 0, 0, 1, 0}), 0},               // version 0xFF
-        tag_length_case{text("ID3") + of({3, 0xFF, 0, 0, 0, 1, 0}), 0},               // revision 0xFF
-        tag_length_case{text("ID3") + of({3, 0, 0, 0, 0, 1}), 0},                     // cut short
-        tag_length_case{text("id3") + of({3, 0, 0, 0, 0, 1, 0}), 0}));
-
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/list_file.hpp"
+#include "memory_file.hpp"
 #include "mp3_bytes.hpp"
 
 using namespace tunepeek;
@@ -15,35 +16,19 @@ using namespace mp3_bytes;
 
 namespace {
 
-class memory_file final : public input {
-public:
-    explicit memory_file(bytes content) : content_(std::move(content)) {}
-    std::int64_t size() const override { return std::int64_t(content_.size()); }
-    std::int64_t read_at(std::int64_t offset, std::span<std::byte> into) override {
-        reads.push_back({offset, into.size()});
-        if (offset >= size()) return 0;
-        const auto count = std::min<std::size_t>(into.size(), content_.size() - std::size_t(offset));
-        std::copy_n(content_.begin() + offset, count, into.begin());
-        return std::int64_t(count);
-    }
-    std::vector<std::pair<std::int64_t, std::size_t>> reads;
-
-private:
-    bytes content_;
-};
 
 struct listed {
     std::string out, err;
     run_totals totals;
 };
 
-listed list(input& file, bool verbose = false) {
+listed list(byte_source& file, bool verbose = false) {
     static std::array<std::byte, frame_buffer_size> frame_buffer;
-    console terminal;
+    console streams;
     listed result;
-    list_file(file, "f.mp3", verbose, frame_buffer, result.totals, terminal);
-    result.out = terminal.out.text;
-    result.err = terminal.err.text;
+    list_file(file, "f.mp3", verbose, frame_buffer, result.totals, streams);
+    result.out = streams.out.text;
+    result.err = streams.err.text;
     return result;
 }
 
@@ -56,6 +41,7 @@ std::string info_line(const std::string& out) {
 const stream_format mpeg1 = mpeg1_layer3;
 const std::string mpeg1_info = "Info   : MPEG ver 1.0 layer 3, freq 44100Hz, KBit/s 128, Stereo\n";
 const bytes no_tag_end = filled(128, 0);
+const id3v1_fields titled{"T", "", "", "", "", 0, 255};
 
 TEST(list_file, reads_the_head_and_the_tag_once_each) {
     memory_file file(silent_frames(mpeg1, 1) + id3v1_tag({"T", "", "", "", "", 0, 255}));
@@ -87,10 +73,8 @@ TEST(list_file, searches_only_the_first_16384_bytes) {
 }
 
 TEST(list_file, a_read_error_counts_as_nothing_read) {
-    struct failing final : input {
-        std::int64_t size() const override { return 100000; }
-        std::int64_t read_at(std::int64_t, std::span<std::byte>) override { return -1; }
-    } file;
+    memory_file file(silent_frames(mpeg1, 10));
+    file.failing_read = 1;
     EXPECT_EQ(list(file).err, "tunepeek: file too short to be an MP3: f.mp3\n");
 }
 
@@ -177,6 +161,57 @@ TEST(id3v2_skip, nothing_after_the_tag_is_reported_with_the_bytes_searched) {
         EXPECT_EQ(got.err, c.err);
         EXPECT_EQ(got.out, "");
         EXPECT_EQ(got.totals.files, 0);
+    }
+}
+
+// The per-file sequence against a file that misbehaves after it was opened.
+
+// A file held in memory that fails one of its reads, or loses its end
+// between the first read and the later ones, while its size stays as found
+// at open.
+
+struct misbehaviour {
+    const char* what;
+    bytes content;
+    int failing_read;  // 0: none
+    std::size_t size_after_first_read;
+    std::string out, err;
+    int files;  // counted in the totals
+};
+
+TEST(misbehaving_file, each_step_reports_its_own_failure) {
+    const auto song = silent_frames(mpeg1, 1) + id3v1_tag(titled);  // 16,846 bytes
+    const std::string file_line = "File   : f.mp3 (16K, 0:01s)\n";
+    const auto long_tag = id3v2_title_tag("Hi", 19977);  // 20,000 bytes, past the first read
+    const misbehaviour cases[] = {
+        {"read error at the tag", song, 2, SIZE_MAX, file_line + mpeg1_info,
+         "tunepeek: error whilst attempting to read tag: f.mp3\n", 1},
+        {"shorter by the whole tag", song, 0, song.size() - 128, file_line + mpeg1_info,
+         "tunepeek: error whilst attempting to read tag: f.mp3\n", 1},
+        {"shorter but for the tag's first 3 bytes", song, 0, song.size() - 125, file_line + mpeg1_info,
+         "tunepeek: error, premature end of TAG entry: f.mp3\n", 1},
+        {"shorter by one byte", song, 0, song.size() - 1, file_line + mpeg1_info,
+         "tunepeek: error, premature end of TAG entry: f.mp3\n", 1},
+        {"emptied", song, 0, 0, file_line + mpeg1_info, "tunepeek: error whilst attempting to read tag: f.mp3\n", 1},
+        {"read error after a long ID3 version 2 tag", long_tag + silent_frames(mpeg1, 1), 2, SIZE_MAX, "",
+         "tunepeek: no MP3 header found in the 0 bytes after the ID3 V2.X tag in: f.mp3\n", 0},
+        {"cut at the end of a long ID3 version 2 tag", long_tag + silent_frames(mpeg1, 1), 0, long_tag.size(), "",
+         "tunepeek: no MP3 header found in the 0 bytes after the ID3 V2.X tag in: f.mp3\n", 0},
+        {"cut inside the first header after a long ID3 version 2 tag", long_tag + silent_frames(mpeg1, 1), 0,
+         long_tag.size() + 3, "", "tunepeek: no MP3 header found in the 3 bytes after the ID3 V2.X tag in: f.mp3\n", 0},
+    };
+    std::array<std::byte, frame_buffer_size> frame_buffer{};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        memory_file file(c.content);
+        file.failing_read = c.failing_read;
+        file.size_after_first_read = c.size_after_first_read;
+        console streams;
+        run_totals totals;
+        list_file(file, "f.mp3", false, frame_buffer, totals, streams);
+        EXPECT_EQ(streams.out.text, c.out);
+        EXPECT_EQ(streams.err.text, c.err);
+        EXPECT_EQ(totals.files, c.files);
     }
 }
 

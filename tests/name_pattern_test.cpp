@@ -1,5 +1,6 @@
-// The matching of one name against a pattern, as the Windows program
-// expands patterns itself.
+// The matching of one name against a pattern, as response files and the
+// Windows command line expand patterns: letters folded where the platform's
+// names ignore case, compared as they are on POSIX.
 
 #include <fnmatch.h>
 
@@ -8,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/name_pattern.hpp"
+#include "words/name_pattern.hpp"
 
 using tunepeek::name_matches;
 
@@ -18,6 +19,7 @@ struct match_case {
     const char* pattern;
     const char* name;
     bool matches;
+    bool matches_with_case = matches;  // when letters must agree in case too
 };
 
 TEST(name_pattern, matches_as_the_cases_say) {
@@ -33,11 +35,11 @@ TEST(name_pattern, matches_as_the_cases_say) {
         {"s?ng", "song", true},
         {"s?ng", "sng", false},
         // Windows finds names regardless of case, so letters match so.
-        {"*.MP3", "a.mp3", true},
-        {"SONG.mp3", "song.MP3", true},
-        {"[a-c]x", "Bx", true},
-        {"[A-C]x", "bx", true},
-        {"[!a-c]x", "Bx", false},
+        {"*.MP3", "a.mp3", true, false},
+        {"SONG.mp3", "song.MP3", true, false},
+        {"[a-c]x", "Bx", true, false},
+        {"[A-C]x", "bx", true, false},
+        {"[!a-c]x", "Bx", false, true},
         {"[^a]x", "bx", true},
         {"[]a]", "]", true},
         {"[!]a]", "]", false},
@@ -48,7 +50,10 @@ TEST(name_pattern, matches_as_the_cases_say) {
         {"\xc3\xa9*", "\xc3\xa9t\xc3\xa9.mp3", true},
         {"\xc9", "\xe9", false},  // only ASCII letters fold
     };
-    for (const auto& c : cases) EXPECT_EQ(name_matches(c.pattern, c.name), c.matches) << c.pattern << " ~ " << c.name;
+    for (const auto& c : cases) {
+        EXPECT_EQ(name_matches(c.pattern, c.name, true), c.matches) << c.pattern << " ~ " << c.name;
+        EXPECT_EQ(name_matches(c.pattern, c.name, false), c.matches_with_case) << c.pattern << " ~ " << c.name;
+    }
 }
 
 // Every text up to `length` bytes long made of `alphabet`.
@@ -74,19 +79,23 @@ bool leaves_a_range_open(const std::string& pattern) {
     return pattern.find(']', first) == std::string::npos;
 }
 
-// The matching is that of POSIX without escapes, letters folded to one case.
+// The matching is that of POSIX without escapes, letters folded to one case or not.
 TEST(name_pattern, agrees_with_fnmatch_on_every_short_pattern) {
     const auto patterns = all_texts("aB-*?[]!", 4);
     const auto names = all_texts("Ab-[]!", 3);
-    std::size_t disagreements = 0;
-    for (const auto& pattern : patterns)
-        for (const auto& name : names) {
-            if (leaves_a_range_open(pattern)) continue;
-            const bool expected = ::fnmatch(pattern.c_str(), name.c_str(), FNM_NOESCAPE | FNM_CASEFOLD) == 0;
-            if (name_matches(pattern, name) != expected && ++disagreements <= 10)
-                ADD_FAILURE() << '"' << pattern << "\" ~ \"" << name << "\": fnmatch says " << expected;
-        }
-    EXPECT_EQ(disagreements, 0u);
+    for (const bool ignore_case : {true, false}) {
+        SCOPED_TRACE(ignore_case ? "ignoring case" : "with case");
+        const int flags = FNM_NOESCAPE | (ignore_case ? FNM_CASEFOLD : 0);
+        std::size_t disagreements = 0;
+        for (const auto& pattern : patterns)
+            for (const auto& name : names) {
+                if (leaves_a_range_open(pattern)) continue;
+                const bool expected = ::fnmatch(pattern.c_str(), name.c_str(), flags) == 0;
+                if (name_matches(pattern, name, ignore_case) != expected && ++disagreements <= 10)
+                    ADD_FAILURE() << '"' << pattern << "\" ~ \"" << name << "\": fnmatch says " << expected;
+            }
+        EXPECT_EQ(disagreements, 0u);
+    }
 }
 
 }  // namespace

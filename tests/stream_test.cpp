@@ -100,7 +100,7 @@ TEST(stream_lines, totals_add_each_file_and_do_not_wrap) {
 TEST(stream_lines, file_name_is_masked_only_on_a_terminal) {
     run_totals totals;
     sink to_file, to_terminal;
-    to_terminal.terminal = true;
+    to_terminal.to_terminal = true;
     const std::string name = "a\x1b[2J\tb\x7f\xc3\xa9.mp3";
     report_stream(to_file, name, 2000, header(1, 0, 3, 44100, 128, 1), totals);
     report_stream(to_terminal, name, 2000, header(1, 0, 3, 44100, 128, 1), totals);

@@ -19,7 +19,7 @@ struct shown {
 shown show(const bytes& tail, bool begins_with_id3 = false, std::int64_t size = 100000,
            bool terminal = false) {
     sink out, err;
-    out.terminal = terminal;
+    out.to_terminal = terminal;
     show_id3v1_tag(out, err, "song.mp3", size, tail, begins_with_id3);
     return {out.text, err.text};
 }

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "cli/words.hpp"
+#include "words/words.hpp"
 
 using namespace tunepeek;
 

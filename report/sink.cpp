@@ -1,4 +1,4 @@
-#include "cli/sink.hpp"
+#include "report/sink.hpp"
 
 #include <array>
 #include <charconv>
@@ -6,7 +6,7 @@
 namespace tunepeek {
 
 void put(sink& to, outside text) {
-    if (!to.terminal) {
+    if (!to.to_terminal) {
         to.text += text.text;
         return;
     }

@@ -1,4 +1,4 @@
-#include "cli/posix_file.hpp"
+#include "platform/input_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 
 namespace tunepeek {
 
-std::optional<posix_file> posix_file::open(const std::string& name) {
+std::optional<input_file> input_file::open(const std::string& name) {
     if (name.find('\0') != std::string::npos) return std::nullopt;
     // O_NONBLOCK: a FIFO without a writer must not hang the run; it is refused below.
     const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -18,16 +18,16 @@ std::optional<posix_file> posix_file::open(const std::string& name) {
         ::close(fd);
         return std::nullopt;
     }
-    return posix_file(fd, static_cast<std::int64_t>(status.st_size));
+    return input_file(fd, static_cast<std::int64_t>(status.st_size));
 }
 
-posix_file::~posix_file() {
-    if (fd_ >= 0) ::close(fd_);
+input_file::~input_file() {
+    if (handle_ != closed) ::close(static_cast<int>(handle_));
 }
 
-std::int64_t posix_file::read_at(std::int64_t offset, std::span<std::byte> into) {
+std::int64_t input_file::read_at(std::int64_t offset, std::span<std::byte> into) {
     for (;;) {
-        const ssize_t count = ::pread(fd_, into.data(), into.size(), static_cast<off_t>(offset));
+        const ssize_t count = ::pread(static_cast<int>(handle_), into.data(), into.size(), static_cast<off_t>(offset));
         if (count >= 0 || errno != EINTR) return count;
     }
 }

@@ -1,10 +1,17 @@
-#include "cli/windows_file.hpp"
+#include "platform/input_file.hpp"
 
 #include <windows.h>
 
-namespace tunepeek {
+// The Win32 API knows no text mode: bytes arrive exactly as stored.
 
-std::optional<windows_file> windows_file::open(const std::string& name) {
+namespace tunepeek {
+namespace {
+
+HANDLE handle_of(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+}  // namespace
+
+std::optional<input_file> input_file::open(const std::string& name) {
     if (name.find('\0') != std::string::npos) return std::nullopt;
     // Others may go on reading, writing or renaming the file meanwhile, as they may on POSIX.
     const HANDLE handle = ::CreateFileA(name.c_str(), GENERIC_READ,
@@ -16,21 +23,21 @@ std::optional<windows_file> windows_file::open(const std::string& name) {
         ::CloseHandle(handle);
         return std::nullopt;
     }
-    return windows_file(handle, size.QuadPart);
+    return input_file(reinterpret_cast<std::intptr_t>(handle), size.QuadPart);
 }
 
-windows_file::~windows_file() {
-    if (handle_ != nullptr) ::CloseHandle(handle_);
+input_file::~input_file() {
+    if (handle_ != closed) ::CloseHandle(handle_of(handle_));
 }
 
-std::int64_t windows_file::read_at(std::int64_t offset, std::span<std::byte> into) {
+std::int64_t input_file::read_at(std::int64_t offset, std::span<std::byte> into) {
     // The offset rides in the OVERLAPPED block: one call, no seek.
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset));
     at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
     const DWORD wanted = into.size() > MAXDWORD ? MAXDWORD : static_cast<DWORD>(into.size());
     DWORD count = 0;
-    if (::ReadFile(handle_, into.data(), wanted, &count, &at)) return count;
+    if (::ReadFile(handle_of(handle_), into.data(), wanted, &count, &at)) return count;
     return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
 }
 

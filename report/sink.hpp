@@ -8,11 +8,11 @@
 namespace tunepeek {
 
 // Text bound for standard output or standard error. Lines collect in `text`
-// until the console writes them; `terminal` tells whether that stream is a
+// until the console writes them; `to_terminal` tells whether that stream is a
 // terminal, where text from outside must not be able to send control sequences.
 struct sink {
     std::string text;
-    bool terminal = false;
+    bool to_terminal = false;
 };
 
 // Text that came from outside the program (a file name, a tag field).

@@ -1,4 +1,4 @@
-#include "cli/words.hpp"
+#include "words/words.hpp"
 
 namespace tunepeek {
 namespace {

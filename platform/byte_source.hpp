@@ -6,10 +6,10 @@
 
 namespace tunepeek {
 
-// An open input file, as the per-file sequence sees it.
-class input {
+// The bytes of an open input file, as the per-file sequence sees them.
+class byte_source {
 public:
-    virtual ~input() = default;
+    virtual ~byte_source() = default;
     // The size found when the file was opened.
     virtual std::int64_t size() const = 0;
     // Reads up to `into.size()` bytes at `offset`; the count read, or -1 on an error.

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tunepeek {
+
+// How the platform's file system writes and compares names.
+struct name_rules {
+    bool ignore_case;             // letters match regardless of case
+    std::string_view separators;  // between the parts of a path
+    bool drive_letters;           // "C:" may stand in front of a path
+};
+name_rules file_name_rules();
+
+class entry_visitor {
+public:
+    virtual void visit(std::string_view name, bool is_folder) = 0;
+
+protected:
+    ~entry_visitor() = default;
+};
+
+// Visits the entries of `folder` that are not hidden, in any order. `folder`
+// is empty for the current folder, else it ends in a separator or a drive.
+// Hidden are "." and "..", names that begin with a dot, and on Windows
+// entries with the hidden attribute.
+void visit_folder(const std::string& folder, entry_visitor& visitor);
+
+enum class entry_kind { missing, other, folder };
+// What `path` names, after symbolic links; the empty path is the current folder.
+entry_kind kind_of(const std::string& path);
+
+}  // namespace tunepeek

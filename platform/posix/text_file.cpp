@@ -1,0 +1,43 @@
+#include "platform/text_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace tunepeek {
+
+std::optional<text_file> text_file::open(const std::string& name) {
+    if (name.find('\0') != std::string::npos) return std::nullopt;
+    // Not blocking on open: a FIFO without a writer reads as empty.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    struct stat status {};
+    bool readable = ::fstat(fd, &status) == 0 && (S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode));
+    // Reads from a pipe wait for its writer.
+    if (readable && S_ISFIFO(status.st_mode))
+        readable = ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
+    if (!readable) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    const std::int64_t size = S_ISREG(status.st_mode) ? static_cast<std::int64_t>(status.st_size) : 0;
+    return text_file(fd, size, {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)});
+}
+
+text_file::~text_file() {
+    if (handle_ != closed) ::close(static_cast<int>(handle_));
+}
+
+std::int64_t text_file::read(std::span<char> into) {
+    for (;;) {
+        const ssize_t count = ::read(static_cast<int>(handle_), into.data(), into.size());
+        if (count >= 0 || errno != EINTR) return count;
+    }
+}
+
+// The shell has made the words, and expanded the patterns among them.
+std::optional<std::string> command_line_text() { return std::nullopt; }
+
+}  // namespace tunepeek

@@ -1,0 +1,57 @@
+#include "platform/text_file.hpp"
+
+#include <windows.h>
+
+namespace tunepeek {
+namespace {
+
+HANDLE handle_of(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+}  // namespace
+
+std::optional<text_file> text_file::open(const std::string& name) {
+    if (name.find('\0') != std::string::npos) return std::nullopt;
+    const HANDLE handle = ::CreateFileA(name.c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION status{};
+    if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &status)) {
+        ::CloseHandle(handle);
+        return std::nullopt;
+    }
+    const auto size = static_cast<std::int64_t>(std::uint64_t{status.nFileSizeHigh} << 32 | status.nFileSizeLow);
+    const file_identity identity{status.dwVolumeSerialNumber,
+                                 std::uint64_t{status.nFileIndexHigh} << 32 | status.nFileIndexLow};
+    return text_file(reinterpret_cast<std::intptr_t>(handle), size, identity);
+}
+
+text_file::~text_file() {
+    if (handle_ != closed) ::CloseHandle(handle_of(handle_));
+}
+
+std::int64_t text_file::read(std::span<char> into) {
+    const DWORD wanted = into.size() > MAXDWORD ? MAXDWORD : static_cast<DWORD>(into.size());
+    DWORD count = 0;
+    if (!::ReadFile(handle_of(handle_), into.data(), wanted, &count, nullptr)) return -1;
+    return count;
+}
+
+// The program takes its command line apart itself, by the rules of a
+// response file's text: the C runtime's own splitting knows backslash
+// escapes but no single quotes, and expands no pattern by default. The
+// program's own name is delimited as the C runtime does it: by quotes when
+// it begins with one, else by white space.
+std::optional<std::string> command_line_text() {
+    const char* line = ::GetCommandLineA();
+    if (*line == '"') {
+        ++line;
+        while (*line != '\0' && *line != '"') ++line;
+        if (*line == '"') ++line;
+    } else {
+        while (*line != '\0' && *line != ' ' && *line != '\t') ++line;
+    }
+    return std::string(line);
+}
+
+}  // namespace tunepeek

@@ -1,0 +1,238 @@
+#pragma once
+
+// Runs the program under test for the black-box suites: in a folder, with
+// arguments, standard output to a pipe, a pseudo-terminal or a descriptor
+// of the test's, SIGPIPE at its default or ignored; the result holds both
+// streams, the exit status and the peak memory.
+//
+// The program is the one built here (TUNEPEEK_BINARY), or the command that
+// the environment variable TUNEPEEK_UNDER_TEST gives (words separated by
+// blanks, looked up on the PATH). With TUNEPEEK_WINDOWS set as well, that
+// command runs the Windows program (under Wine: the run_with_command_line
+// helper): it is handed one command line, quoted so that it yields the same
+// words, and the CR LF its text streams write for each newline is checked
+// and turned back, so that every expected text serves both.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace launcher {
+
+struct result {
+    std::string out, err;
+    int status = -1;  // the exit status, or 128 + the signal that ended the run
+    long peak_memory_kib = 0;
+    // What a run printed and how it ended; memory is compared by the tests that measure it.
+    bool operator==(const result& other) const {
+        return out == other.out && err == other.err && status == other.status;
+    }
+};
+
+inline std::ostream& operator<<(std::ostream& os, const result& r) {
+    return os << "status " << r.status << "\n--- stdout\n" << r.out << "--- stderr\n" << r.err << "---";
+}
+
+struct options {
+    // Standard output and standard error are pseudo-terminals, not pipes.
+    bool terminals = false;
+    // Standard output goes to this descriptor of the test's; the result then has no `out`.
+    std::optional<int> out_fd;
+    bool ignore_sigpipe = false;
+    // The arguments are one command line, which the Windows program takes
+    // apart itself, and the shell does for the POSIX one.
+    bool shell_line = false;
+    // Set in the program's environment, beside LC_ALL=C.
+    std::vector<std::pair<std::string, std::string>> environment;
+};
+
+inline options on_terminals() {
+    options how;
+    how.terminals = true;
+    return how;
+}
+
+inline options as_command_line() {
+    options how;
+    how.shell_line = true;
+    return how;
+}
+
+inline options out_to(int fd, bool ignore_sigpipe = false) {
+    options how;
+    how.out_fd = fd;
+    how.ignore_sigpipe = ignore_sigpipe;
+    return how;
+}
+
+struct under_test {
+    std::vector<std::string> command;
+    bool windows = false;
+};
+
+inline const under_test& program_under_test() {
+    static const under_test program = [] {
+        under_test p;
+        const char* command = std::getenv("TUNEPEEK_UNDER_TEST");
+        std::istringstream words(command != nullptr && *command != '\0' ? command : TUNEPEEK_BINARY);
+        for (std::string word; words >> word;) p.command.push_back(word);
+        const char* windows = std::getenv("TUNEPEEK_WINDOWS");
+        p.windows = windows != nullptr && *windows != '\0';
+        return p;
+    }();
+    return program;
+}
+
+inline bool on_windows() { return program_under_test().windows; }
+
+// The Windows command line that the program takes apart into `args`: a word
+// with white space, a quote or a pattern character stands in double quotes
+// (a double quote itself in single ones), so it is taken literally as the
+// POSIX program takes its arguments. (An "@" word so quoted would be a name
+// there, not a response file; no test needs one.)
+inline std::string windows_command_line(const std::vector<std::string>& args) {
+    std::string line;
+    for (const auto& a : args) {
+        if (!line.empty()) line += ' ';
+        if (!a.empty() && a.find_first_of(" \t\n\v\f\r\"'*?[") == std::string::npos) {
+            line += a;
+            continue;
+        }
+        line += '"';
+        for (char c : a) line += c == '"' ? std::string("\"'\"'\"") : std::string(1, c);
+        line += '"';
+    }
+    return line;
+}
+
+// A text stream's bytes as the program wrote them: each newline arrived as
+// CR LF. A newline without its CR shows as a marker, so the comparison fails.
+inline std::string from_text_stream(const std::string& written) {
+    std::string text;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (written[i] == '\r' && i + 1 < written.size() && written[i + 1] == '\n') continue;
+        if (written[i] == '\n' && (i == 0 || written[i - 1] != '\r')) text += "<LF without CR>";
+        text += written[i];
+    }
+    return text;
+}
+
+// Reads the descriptors until the child has closed them all.
+inline void drain(std::vector<std::pair<int, std::string*>> streams) {
+    std::vector<pollfd> fds;
+    for (const auto& [fd, text] : streams) fds.push_back({fd, POLLIN, 0});
+    std::size_t open_fds = fds.size();
+    while (open_fds > 0) {
+        if (::poll(fds.data(), fds.size(), -1) < 0) continue;
+        for (std::size_t i = 0; i < fds.size(); ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+            char block[65536];
+            const ssize_t n = ::read(fds[i].fd, block, sizeof block);
+            if (n > 0) {
+                streams[i].second->append(block, std::size_t(n));
+            } else {
+                ::close(fds[i].fd);
+                fds[i].fd = -1;
+                --open_fds;
+            }
+        }
+    }
+}
+
+// A pipe, or a pseudo-terminal without newline translation, so that the
+// bytes arrive as written: {read end, write end}.
+inline std::pair<int, int> channel(bool terminal) {
+    int ends[2] = {-1, -1};
+    if (terminal) {
+        termios raw{};
+        ::cfmakeraw(&raw);
+        if (::openpty(&ends[0], &ends[1], nullptr, &raw, nullptr) != 0) std::abort();
+    } else if (::pipe(ends) != 0) {
+        std::abort();
+    }
+    ::fcntl(ends[0], F_SETFD, FD_CLOEXEC);
+    return {ends[0], ends[1]};
+}
+
+inline result run(const std::filesystem::path& folder, const std::vector<std::string>& args,
+                  const options& how = {}) {
+    const auto& program = program_under_test();
+    std::vector<std::string> words = program.command;
+    if (program.windows) {
+        words.push_back(how.shell_line ? args.at(0) : windows_command_line(args));
+    } else if (how.shell_line) {
+        std::string line = "exec";
+        for (const auto& word : program.command) line += " '" + word + "'";
+        words = {"/bin/sh", "-c", line + " " + args.at(0)};
+    } else {
+        words.insert(words.end(), args.begin(), args.end());
+    }
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+
+    const auto out = how.out_fd ? std::pair{-1, *how.out_fd} : channel(how.terminals);
+    const auto err = channel(how.terminals);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_RDONLY);
+        if (null < 0 || ::dup2(out.second, STDOUT_FILENO) < 0 || ::dup2(err.second, STDERR_FILENO) < 0 ||
+            ::dup2(null, STDIN_FILENO) < 0 || ::chdir(folder.c_str()) != 0)
+            ::_exit(127);
+        ::signal(SIGPIPE, how.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+        ::setenv("LC_ALL", "C", 1);  // the shell sorts the names of a pattern byte by byte
+        for (const auto& [name, value] : how.environment) ::setenv(name.c_str(), value.c_str(), 1);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    if (!how.out_fd) ::close(out.second);
+    ::close(err.second);
+    result r;
+    if (how.out_fd) drain({{err.first, &r.err}});
+    else drain({{out.first, &r.out}, {err.first, &r.err}});
+    int wait_status = 0;
+    rusage usage{};
+    ::wait4(child, &wait_status, 0, &usage);
+    r.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+    r.peak_memory_kib = usage.ru_maxrss;
+    if (program.windows) {
+        r.out = from_text_stream(r.out);
+        r.err = from_text_stream(r.err);
+    }
+    return r;
+}
+
+// A folder of its own for each test, removed after it.
+class scratch_folder {
+public:
+    scratch_folder() {
+        std::string name = (std::filesystem::temp_directory_path() / "tunepeek-test-XXXXXX").string();
+        if (::mkdtemp(name.data()) == nullptr) std::abort();
+        path_ = name;
+    }
+    ~scratch_folder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    scratch_folder(const scratch_folder&) = delete;
+    scratch_folder& operator=(const scratch_folder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace launcher
