@@ -5,9 +5,6 @@
 namespace tunepeek {
 namespace {
 
-// Report blocks when standard output is a file or pipe.
-constexpr std::size_t out_block_size = 64 * 1024;
-
 // 0, or the error of the write that failed; the text is spent either way.
 int write_out(int stream, std::string& text) {
     if (stream < 0 || text.empty()) return 0;
@@ -22,13 +19,11 @@ console::console(int out_stream, int err_stream, bool out_terminal, bool err_ter
     : out_stream_(out_stream), err_stream_(err_stream) {
     out.to_terminal = out_terminal;
     err.to_terminal = err_terminal;
-    // A block and the longest entry that can follow it before the next
-    // sync, so that the text never moves to a larger buffer.
-    if (out_stream_ >= 0) out.text.reserve(out_block_size + 64 * 1024);
+    if (out_stream_ >= 0) out.text.reserve(output_buffer_size().reserve);
 }
 
 void console::sync() {
-    if (out.to_terminal || out.text.size() >= out_block_size) check_out(write_out(out_stream_, out.text));
+    if (out.to_terminal || out.text.size() >= output_buffer_size().block) check_out(write_out(out_stream_, out.text));
     write_out(err_stream_, err.text);
 }
 

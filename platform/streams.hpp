@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -7,6 +8,16 @@ namespace tunepeek {
 
 // The program's two output streams, by their descriptors 1 and 2.
 bool is_terminal(int stream);
+
+// How standard output is buffered when it is not a terminal: the report is
+// written in blocks of at least `block` bytes, and `reserve` bytes are set
+// aside at the start for the block and the longest entry that can follow
+// it before the next sync, so that the text never moves to a larger buffer.
+struct output_buffer {
+    std::size_t block;
+    std::size_t reserve;
+};
+output_buffer output_buffer_size();
 
 // Writes all of `text`, each newline as the platform's text streams end a
 // line: 0, or the system's error number of the write that failed.

@@ -31,14 +31,14 @@ inline std::uint16_t offset_of(const void* p) {
 inline constexpr std::uint16_t handle_stdout = 1;
 inline constexpr std::uint16_t handle_stderr = 2;
 
-// Writes up to `count` bytes (at most 65,535); the count written, or -1 on an error.
+// Writes up to `count` bytes (at most 65,535); the count written, or minus DOS's error code.
 inline long write(std::uint16_t handle, const void* from, std::uint16_t count) {
     registers r;
     r.ax = 0x4000;
     r.bx = handle;
     r.cx = count;
     r.dx = offset_of(from);
-    return call(r) ? r.ax : -1;
+    return call(r) ? long{r.ax} : -long{r.ax};
 }
 
 // Reads up to `count` bytes; the count read (0 at the end), or -1 on an error.

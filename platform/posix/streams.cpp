@@ -12,6 +12,8 @@ namespace tunepeek {
 
 bool is_terminal(int stream) { return ::isatty(stream) == 1; }
 
+output_buffer output_buffer_size() { return {64 * 1024, 128 * 1024}; }
+
 int write_all(int stream, std::string_view text) {
     const char* next = text.data();
     std::size_t left = text.size();

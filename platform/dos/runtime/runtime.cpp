@@ -51,6 +51,8 @@ void __throw_out_of_range(const char*) { abnormal_end("index out of range"); }
 void __throw_out_of_range_fmt(const char*, ...) { abnormal_end("index out of range"); }
 }  // namespace std
 
+const std::nothrow_t std::nothrow{};
+
 // A request that cannot be met ends the run: without exceptions, nothing
 // could report it to the code that asked.
 void* operator new(std::size_t size) {

@@ -14,7 +14,8 @@ extern void (*__init_array_end[])();
 [[noreturn]] void dos_start(std::uint16_t psp);
 }
 
-int main(int argc, char** argv);
+// The program's main, by its symbol: C++ does not let a program call main by name.
+int program_main(int argc, char** argv) asm("main");
 
 namespace tunepeek::dos {
 namespace {
@@ -85,5 +86,5 @@ using namespace tunepeek::dos;
     for (auto constructor = __init_array_start; constructor != __init_array_end; ++constructor) (*constructor)();
     // The words come from the command tail (command_tail), not from here.
     char* no_arguments[] = {nullptr};
-    end_process(main(0, no_arguments));
+    end_process(program_main(0, no_arguments));
 }
