@@ -58,12 +58,12 @@ bool argument_words::enter_response_file(const std::string& word) {
     response_text response{{}, 0, identity};
     // Room for the whole file at once: growing by doubling would hold up to twice its size.
     response.text.reserve(static_cast<std::size_t>(file->size()));
-    char block[65536];
+    std::vector<char> block(text_file::read_size());
     for (;;) {
         const auto count = file->read(block);
         if (count < 0) return false;
         if (count == 0) break;
-        response.text.append(block, static_cast<std::size_t>(count));
+        response.text.append(block.data(), static_cast<std::size_t>(count));
     }
     nested_.push_back(std::move(response));
     return true;

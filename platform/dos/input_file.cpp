@@ -25,10 +25,16 @@ input_file::~input_file() {
 }
 
 // A seek (DOS keeps one position per handle), then reads of up to 65,535
-// bytes, as DOS takes them, until `into` is full or the file ends.
+// bytes, as DOS takes them, until `into` is full or the file ends. An
+// offset of 2 GiB or more is reached back from the end: DOSBox takes a
+// distance from the start as signed, while a distance from the end is
+// signed everywhere.
 std::int64_t input_file::read_at(std::int64_t offset, std::span<std::byte> into) {
     const auto handle = static_cast<std::uint16_t>(handle_);
-    if (offset < 0 || offset > size_ || dos::seek(handle, static_cast<std::uint32_t>(offset), 0) != offset) return -1;
+    if (offset < 0 || offset > size_) return -1;
+    const bool from_start = offset < std::int64_t{1} << 31;
+    const auto distance = static_cast<std::uint32_t>(from_start ? offset : offset - size_);
+    if (dos::seek(handle, distance, from_start ? 0 : 2) != offset) return -1;
     std::int64_t total = 0;
     while (!into.empty()) {
         const auto wanted = static_cast<std::uint16_t>(into.size() < 0xFFFF ? into.size() : 0xFFFF);

@@ -46,6 +46,8 @@ text_file::~text_file() {
     if (handle_ != closed) dos::close(static_cast<std::uint16_t>(handle_));
 }
 
+std::size_t text_file::read_size() { return 1024; }
+
 std::int64_t text_file::read(std::span<char> into) {
     const auto wanted = static_cast<std::uint16_t>(into.size() < 0xFFFF ? into.size() : 0xFFFF);
     return dos::read(static_cast<std::uint16_t>(handle_), into.data(), wanted);

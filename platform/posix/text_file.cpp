@@ -30,6 +30,8 @@ text_file::~text_file() {
     if (handle_ != closed) ::close(static_cast<int>(handle_));
 }
 
+std::size_t text_file::read_size() { return 65536; }
+
 std::int64_t text_file::read(std::span<char> into) {
     for (;;) {
         const ssize_t count = ::read(static_cast<int>(handle_), into.data(), into.size());

@@ -30,6 +30,8 @@ text_file::~text_file() {
     if (handle_ != closed) ::CloseHandle(handle_of(handle_));
 }
 
+std::size_t text_file::read_size() { return 65536; }
+
 std::int64_t text_file::read(std::span<char> into) {
     const DWORD wanted = into.size() > MAXDWORD ? MAXDWORD : static_cast<DWORD>(into.size());
     DWORD count = 0;

@@ -39,6 +39,23 @@ std::uint8_t far_byte(std::uint16_t segment, std::uint16_t offset) {
 
 heap& program_heap() { return *std::launder(reinterpret_cast<heap*>(heap_storage)); }
 
+bool keep_memory(std::size_t heap_bytes) {
+    const auto heap_begin = reinterpret_cast<std::uintptr_t>(__stack_top);
+    const auto end = heap_begin + heap_bytes;
+    if (end > data_segment_end) return false;
+    // Function 4Ah resizes the block at ES, the program's, which starts with the PSP.
+    std::uint16_t ax = 0x4A00;
+    auto bx = static_cast<std::uint16_t>(data_segment() - psp + (end + 15) / 16);
+    bool failed;
+    asm volatile("pushw %%es\n\tmovw %[block], %%es\n\tint $0x21\n\tpopw %%es"
+                 : "+a"(ax), "+b"(bx), "=@ccc"(failed)
+                 : [block] "r"(psp)
+                 : "memory");
+    if (failed) return false;
+    new (heap_storage) heap(__stack_top, heap_bytes);
+    return true;
+}
+
 std::string_view command_tail() { return {tail, tail_length}; }
 
 std::uint16_t psp_segment() { return psp; }

@@ -2,6 +2,7 @@
 
 // The start of an MS-DOS program (start.S, then start.cpp) and its end.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -11,6 +12,11 @@ namespace tunepeek::dos {
 
 // The region above the stack, up to the end of the memory DOS gave the program.
 heap& program_heap();
+
+// Gives DOS back all memory but the program's own and `heap_bytes` of heap,
+// for a program that starts others (EXEC needs free memory). Only before
+// the first allocation; false when DOS refuses.
+bool keep_memory(std::size_t heap_bytes);
 
 // The command tail that DOS handed over: what followed the program's name.
 std::string_view command_tail();
