@@ -12,7 +12,7 @@ set(CMAKE_C_COMPILER clang)
 set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_ASM_COMPILER clang)
 set(CMAKE_LINKER ld.lld)
-set(CMAKE_OBJCOPY llvm-objcopy)
+set(CMAKE_OBJCOPY objcopy)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
 # Code and data each in a segment of their own, every pointer an offset in
