@@ -165,6 +165,24 @@ TEST_F(program, response_files_give_their_words_in_place) {
                       0}));
 }
 
+// Quotes keep literal only what they enclose: an unquoted pattern
+// character still makes a pattern, an unquoted "@" in front still names a
+// response file, whose name is the rest of the word less its quotes.
+TEST_F(program, quotes_in_response_files_hold_only_what_they_enclose) {
+    for (const char* name : {"My Music/a.mp3", "My Music/b.mp3", "[ab].mp3", "a.mp3", "b.mp3"})
+        write(name, one_second + no_tag);
+    write_text("my list.txt", "a.mp3\n");
+    write_text("list", "\"My Music\"/*.mp3 \"[ab]\"* [ab].mp3 @\"my list.txt\" \"@my list.txt\" '@'list \"*\".mp3\n");
+    const auto entry = [](const std::string& name) { return "File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n"; };
+    EXPECT_EQ(run({"@list"}),
+              (result{entry("My Music/a.mp3") + entry("My Music/b.mp3") + entry("[ab].mp3") + entry("a.mp3") +
+                          entry("b.mp3") + entry("a.mp3") + "Total  : 6 files 96K 0:06s\n",
+                      "tunepeek: unable to open input file: @my list.txt\n"
+                      "tunepeek: unable to open input file: @list\n"
+                      "tunepeek: unable to open input file: *.mp3\n",
+                      0}));
+}
+
 TEST_F(program, command_line_words_are_not_expanded_again) {
     write("a.mp3", one_second + no_tag);
     EXPECT_EQ(run({"*.mp3"}), (result{"", "tunepeek: unable to open input file: *.mp3\n", 0}));
@@ -243,6 +261,25 @@ TEST_F(program, command_line_words_are_split_and_their_patterns_expanded) {
                       "tunepeek: unable to open input file: *.mp3\n"
                       "tunepeek: unable to open input file: no*.such\n",
                       0}));
+}
+
+// The same on a command line: where the shell makes the words (POSIX) it
+// follows these rules too, and the Windows program follows them itself.
+TEST_F(program, quotes_on_the_command_line_hold_only_what_they_enclose) {
+    for (const char* name : {"My Music/a.mp3", "My Music/b.mp3", "[ab].mp3", "a.mp3"})
+        write(name, one_second + no_tag);
+    write_text("my list.txt", "a.mp3\n");
+    const auto entry = [](const std::string& name) { return "File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n"; };
+    EXPECT_EQ(run_line("\"My Music\"/*.mp3 \"[ab]\"* @\"my list.txt\" \"*\".mp3"),
+              (result{entry("My Music/a.mp3") + entry("My Music/b.mp3") + entry("[ab].mp3") + entry("a.mp3") +
+                          "Total  : 4 files 64K 0:04s\n",
+                      "tunepeek: unable to open input file: *.mp3\n", 0}));
+    // The shell leaves no trace of quotes around an "@"; the Windows program keeps the word a name.
+    if (on_windows()) {
+        EXPECT_EQ(run_line("\"@my list.txt\" '@'x"),
+                  (result{"", "tunepeek: unable to open input file: @my list.txt\n"
+                              "tunepeek: unable to open input file: @x\n", 0}));
+    }
 }
 
 TEST_F(program, windows_words_quotes_cases_and_devices) {
