@@ -1,7 +1,6 @@
 #include "words/arguments.hpp"
 
 #include <algorithm>
-#include <new>
 
 #include "report/memory.hpp"
 #include "words/patterns.hpp"
@@ -98,7 +97,7 @@ bool argument_words::enter_response_file(const std::string& word) {
     word_source source;
     source.file.emplace(std::move(*file));
     source.identity = identity;
-    source.buffer.reset(new (std::nothrow) char[piece_size]);
+    source.buffer = allocate_block<char>(piece_size);
     if (source.buffer && source.read_piece() < 0) return false;
     if (!source.buffer || !with_memory([&] {
             source.name = word;

@@ -2,12 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/text_file.hpp"
+#include "report/memory.hpp"
 #include "report/sink.hpp"
 #include "words/words.hpp"
 
@@ -39,7 +39,7 @@ private:
         std::optional<text_file> file;  // none for the command line
         std::string name;               // the "@file" word, for diagnostics
         file_identity identity;
-        std::unique_ptr<char[]> buffer;  // piece_size bytes, for a file
+        plain_block<char> buffer;        // piece_size bytes, for a file
         std::string_view piece;
         std::size_t position = 0;
         word_splitter splitter;
