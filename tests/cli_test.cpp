@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -296,6 +298,38 @@ TEST_F(program, windows_words_quotes_cases_and_devices) {
                       "tunepeek: unable to open input file: NUL\n"
                       "tunepeek: unable to open input file: x  y\n",
                       0}));
+}
+
+// The manual's command that picks the names left unlisted out of the
+// diagnostics, run on a listing where listed files have diagnostics too.
+TEST_F(program, the_manuals_command_names_the_files_that_were_not_listed) {
+    if (on_windows()) GTEST_SKIP() << "the command is one for a POSIX shell";
+    std::ifstream manual(MANUAL_FILE);
+    std::string text, command;
+    while (std::getline(manual, text) && text != "The names that were not listed, one a line (nothing when every file was")
+        ;
+    while (std::getline(manual, text) && text != ".EX")
+        ;
+    ASSERT_TRUE(std::getline(manual, command)) << "no command in the manual";
+    for (const auto& [escape, plain] : {std::pair{"\\-", "-"}, {"\\(aq", "'"}, {"\\(ha", "^"}, {"\\e", "\\"}})
+        for (auto at = command.find(escape); at != std::string::npos; at = command.find(escape, at + 1))
+            command.replace(at, std::strlen(escape), plain);
+
+    write("listed.mp3", one_second + no_tag);
+    write("id3v2.mp3", id3v2_title_tag("Hi", 100) + one_second + no_tag);  // listed, with a note
+    write("short", filled(100, 0));
+    write("silence", filled(1000, 0));
+    write("noise after: a tag", id3v2_title_tag("Hi", 100) + filled(1000, 0));
+    const auto listing = run({"-v", "listed.mp3", "id3v2.mp3", "short", "missing: a name", "silence",
+                              "noise after: a tag"});
+    ASSERT_NE(listing.err.find("tunepeek: ID3 tag V2.X is not supported: id3v2.mp3\n"), std::string::npos) << listing.err;
+    write_text("mp3.problems", listing.err);
+    std::string names;
+    FILE* const shell = ::popen(("cd '" + folder.string() + "' && " + command).c_str(), "r");
+    ASSERT_NE(shell, nullptr);
+    for (int c; (c = std::fgetc(shell)) != EOF;) names += static_cast<char>(c);
+    EXPECT_EQ(::pclose(shell), 0) << command;
+    EXPECT_EQ(names, "short\nmissing: a name\nsilence\nnoise after: a tag\n") << command << "\n" << listing.err;
 }
 
 TEST(samples, are_what_the_generator_makes) {
