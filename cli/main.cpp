@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
         return EXIT_SUCCESS;
     }
 
+    // Not new, nothrow or not: a refused block must reach the one fatal
+    // diagnostic, not end the run with an uncaught exception.
     const auto frame_buffer = allocate_block<std::byte>(frame_buffer_size);
     if (!frame_buffer) streams.fatal("fatal error, no memory for frame buffer");
     const std::span<std::byte, frame_buffer_size> frame(frame_buffer.get(), frame_buffer_size);
