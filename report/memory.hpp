@@ -22,8 +22,8 @@ plain_block<Value> allocate_block(std::size_t count) {
 }
 
 // Runs `step`, which needs memory that may not be had: false when an
-// allocation in it was refused, which then undid nothing that `step` did
-// not undo itself. Where the program is built without exceptions (MS-DOS),
+// allocation in it was refused (what `step` had done by then stays done).
+// Where the program is built without exceptions (MS-DOS),
 // a refused allocation there ends the program instead; memory that must be
 // had without exceptions is asked for with allocate_block.
 template <typename Step>

@@ -72,7 +72,7 @@ bool argument_words::next_word_of(word_source& source) {
                 return;
             }
         }
-        too_long = source.file && source.word.text.size() > longest_word;
+        too_long = source.word.text.size() > longest_word;
         complete = !too_long;
     });
     if (!had_memory) warn(err_, "not enough memory for: ", outside{source.name});

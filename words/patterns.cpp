@@ -39,7 +39,7 @@ void expand(const name_rules& rules, const std::string& written, written_pattern
     // The folder's matching entries are gathered first and followed after,
     // so that no two folders are open at once however deep the pattern goes.
     struct matching_entries final : entry_visitor {
-        matching_entries(written_pattern c, bool i) : component(c), ignore_case(i) {}
+        matching_entries(const written_pattern& c, bool i) : component(c), ignore_case(i) {}
         void visit(std::string_view name, bool is_folder) override {
             if (name_matches(component, name, ignore_case)) found.emplace_back(name, is_folder);
         }
