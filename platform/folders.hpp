@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,7 @@ struct name_rules {
     bool ignore_case;             // letters match regardless of case
     std::string_view separators;  // between the parts of a path
     bool drive_letters;           // "C:" may stand in front of a path
+    std::size_t longest_name;     // no name (a path) that the file system takes is longer
 };
 name_rules file_name_rules();
 

@@ -11,8 +11,8 @@ bool is_terminal(int stream);
 
 // How standard output is buffered when it is not a terminal: the report is
 // written in blocks of at least `block` bytes, and `reserve` bytes are set
-// aside at the start for the block and the longest entry that can follow
-// it before the next sync, so that the text never moves to a larger buffer.
+// aside for the block and the longest entry that can follow it before the
+// next sync, so that the text moves to a larger buffer only that once.
 struct output_buffer {
     std::size_t block;
     std::size_t reserve;

@@ -5,7 +5,7 @@
 namespace tunepeek {
 
 // Names are found regardless of case, "\" and "/" both separate, and a drive may lead.
-name_rules file_name_rules() { return {true, "\\/", true}; }
+name_rules file_name_rules() { return {true, "\\/", true, 128}; }
 
 // All of the folder's entries are listed ("*.*", which in DOS matches every
 // name, with or without an extension) and matched by the program, which

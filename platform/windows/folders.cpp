@@ -5,7 +5,7 @@
 namespace tunepeek {
 
 // Names are found regardless of case, "/" and "\" both separate, and a drive may lead.
-name_rules file_name_rules() { return {true, "/\\", true}; }
+name_rules file_name_rules() { return {true, "/\\", true, 64 * 1024}; }
 
 // The folder's entries are all listed ("*") and matched by the program:
 // FindFirstFileA's own pattern knows no [set] and also tries the short 8.3

@@ -25,18 +25,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class memory { all, too_little_for_the_frame_buffer };
+// How much heap the program finds: all there is, or this many bytes.
+constexpr unsigned all_memory = 0;
 
 struct dos_case {
     dos_case(std::string name_, std::string folder_, std::string tail_, launcher::result expected_,
-             memory room_ = memory::all, std::string out_file_ = {})
+             unsigned heap_ = all_memory, std::string out_file_ = {})
         : name(std::move(name_)), folder(std::move(folder_)), tail(std::move(tail_)),
-          expected(std::move(expected_)), room(room_), out_file(std::move(out_file_)) {}
+          expected(std::move(expected_)), heap(heap_), out_file(std::move(out_file_)) {}
     std::string name;    // at most 8 characters: the results' file names
     std::string folder;  // where it runs
     std::string tail;    // at most 126 characters, as DOS takes a command tail
     launcher::result expected;
-    memory room;
+    unsigned heap;
     std::string out_file;  // standard output to this DOS file, not compared
 };
 
@@ -135,13 +136,16 @@ std::vector<dos_case> cases() {
          {entry("GOOD.MP3") + entry("GOOD.MP3") + "Total  : 2 files 32K 0:02s\n",
           "tunepeek: response file names itself: @SELF.LST\n", 0}},
         {"pingpong", "\\", "@PING.LST", {entry("GOOD.MP3"), "tunepeek: response file names itself: @PING.LST\n", 0}},
-        // Too little memory left for the frame buffer: the one fatal error.
-        {"memory", "\\", "GOOD.MP3",
-         {"", "tunepeek: fatal error, no memory for frame buffer\n", 1},
-         memory::too_little_for_the_frame_buffer},
+        // Too little memory left for the frame buffer: the one fatal error;
+        // the usage text needs none. Room for the frame buffer but not for
+        // standard output's: without exceptions, nothing can report that to
+        // the console, so the run ends as DOS programs end abnormally.
+        {"memory", "\\", "GOOD.MP3", {"", "tunepeek: fatal error, no memory for frame buffer\n", 1}, 12 * 1024},
+        {"usagemem", "\\", "", {usage, "", 0}, 1024},
+        {"outmem", "\\", "GOOD.MP3", {"", "tunepeek: out of memory\n", 3}, 24 * 1024},
         // Standard output on a full disk: DOS writes less than asked.
         {"diskfull", "\\", "@MANY.LST", {"", "tunepeek: write error on standard output: disk full\n", 1},
-         memory::all, "A:\\OUT.TXT"},
+         all_memory, "A:\\OUT.TXT"},
     };
 }
 
@@ -227,10 +231,10 @@ public:
                         " +h ::HID.MP3 && mattrib -i " + floppy + " +s ::SYS.MP3"));
 
         std::string case_lines;
-        const unsigned little = paragraphs_for_heap(c / "TUNEPEEK.EXE", 20 * 1024);
         for (const auto& test : cases()) {
             ASSERT_LE(test.tail.size(), 126u) << test.name;
-            const std::string room = test.room == memory::all ? "-" : std::to_string(little);
+            const std::string room =
+                test.heap == all_memory ? "-" : std::to_string(paragraphs_for_heap(c / "TUNEPEEK.EXE", test.heap));
             case_lines += test.name + " " + test.folder + " " + room + " " +
                           (test.out_file.empty() ? "-" : test.out_file) + " " + test.tail + "\r\n";
         }

@@ -1,5 +1,6 @@
-// What compiled C++ code calls without naming it: the C byte routines, 64-bit
-// division, operator new and delete, and the few hooks of the C++ runtime.
+// What compiled C++ code calls without naming it, or names from the C
+// library: the byte routines, 64-bit division, malloc and free, operator
+// new and delete, exit, and the few hooks of the C++ runtime.
 // The MS-DOS program links no library at all; these give each a small,
 // tested implementation (bytes.cpp, long_division.cpp, heap.cpp).
 // No C library header is included, so these are the only declarations.
@@ -34,6 +35,10 @@ std::int64_t __moddi3(std::int64_t a, std::int64_t b) { return divide_signed(a, 
 int __cxa_atexit(void (*)(void*), void*, void*) { return 0; }
 void* __dso_handle = nullptr;
 void __cxa_pure_virtual() { abnormal_end("pure virtual function called"); }
+
+// The C library's heap is the same one: a refused request gives null here, as malloc does.
+void* malloc(std::size_t size) { return program_heap().allocate(size); }
+void free(void* block) { program_heap().release(block); }
 
 [[noreturn]] void exit(int status) { end_process(status); }
 [[noreturn]] void abort() { abnormal_end("abnormal program termination"); }

@@ -10,7 +10,8 @@ extern char __stack_top[];
 extern void (*__init_array_start[])();
 extern void (*__init_array_end[])();
 
-[[gnu::weak]] extern const char dos_program_name[] = "program";
+// Each program's own name, for abnormal_end.
+extern const char dos_program_name[];
 [[noreturn]] void dos_start(std::uint16_t psp);
 }
 

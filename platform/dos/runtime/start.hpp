@@ -29,8 +29,8 @@ std::uint16_t data_segment();
 [[noreturn]] void end_process(int status);
 
 // Writes "<program>: <message>" and a CR LF to standard error and ends with
-// status 3, as DOS programs that stop abnormally do. A program may give
-// its name by defining dos_program_name.
+// status 3, as DOS programs that stop abnormally do. Each program gives its
+// name by defining extern "C" const char dos_program_name[].
 [[noreturn]] void abnormal_end(std::string_view message);
 
 }  // namespace tunepeek::dos
