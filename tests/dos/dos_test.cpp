@@ -60,7 +60,12 @@ const std::string usage =
 std::string entry(const std::string& name) { return "File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n"; }
 std::string cannot_open(const std::string& name) { return "tunepeek: unable to open input file: " + name + "\n"; }
 
+// MANY.LST names GOOD.MP3 this often.
+constexpr int many_names = 400;
+
 std::vector<dos_case> cases() {
+    std::string many_entries;
+    for (int i = 0; i < many_names; ++i) many_entries += entry("GOOD.MP3");
     const std::string a = "File   : A.MP3 (16K, 0:01s)\n" + mpeg1_info +
                           "Artist : Band\nTitle  : Song\nTrack  : 3\nGenre  : Metal\n\n";
     return {
@@ -127,6 +132,17 @@ std::vector<dos_case> cases() {
               "Total  : 6 files 96K 0:06s\n",
           cannot_open("*.MP3") + cannot_open("@INNER.LST") + cannot_open("@MISSING.LST") + cannot_open("NO*.MAT"),
           0}},
+        // Quotes count per character: a quoted byte is only itself, and only
+        // an unquoted "@" in front names a response file.
+        {"quoting", "\\", "\"MUSIC\"\\*.MP3 \"*\".MP3 @\"INNER.LST\" \"@INNER.LST\" MUSIC\\\"X\".*",
+         {entry("MUSIC\\X.MP3") + entry("MUSIC\\Y.MP3") + a + entry("MUSIC\\X.MP3") + "Total  : 4 files 64K 0:04s\n",
+          cannot_open("*.MP3") + cannot_open("@INNER.LST"), 0}},
+        // Read in pieces of 1 KiB, words across their ends.
+        {"many", "\\", "@MANY.LST", {many_entries + "Total  : 400 files 6417K 6:40s\n", "", 0}},
+        // No DOS name is longer than 128 bytes: a longer word ends the list.
+        {"longword", "\\", "@LONG.LST GOOD.MP3",
+         {entry("GOOD.MP3") + entry("GOOD.MP3") + "Total  : 2 files 32K 0:02s\n",
+          "tunepeek: word too long in response file: @LONG.LST\n", 0}},
         {"nothing", "\\", "@NOTHING @MUSIC @ @CON @NUL",
          {"", cannot_open("@NOTHING") + cannot_open("@MUSIC") + cannot_open("@") + cannot_open("@CON") +
                   cannot_open("@NUL"),
@@ -216,8 +232,9 @@ public:
         write_text(c / "PING.LST", "@PONG.LST\r\n");
         write_text(c / "PONG.LST", "GOOD.MP3 @PING.LST\r\n");
         std::string many;
-        for (int i = 0; i < 400; ++i) many += "GOOD.MP3\r\n";
+        for (int i = 0; i < many_names; ++i) many += "GOOD.MP3\r\n";
         write_text(c / "MANY.LST", many);
+        write_text(c / "LONG.LST", "GOOD.MP3 " + std::string(200, 'X') + " GOOD.MP3\r\n");
 
         // A: 160 KB with a visible, a hidden and a system file and about 9 KB
         // free. (A second floppy image would be simpler, but DOSBox 0.74 then
