@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -243,6 +244,23 @@ TEST_F(faults, a_full_disk_is_reported_once_with_status_1) {
         EXPECT_EQ(got.err, before + "tunepeek: write error on standard output: " + reason + "\n");
         EXPECT_EQ(got.status, 1);
     }
+}
+
+TEST_F(faults, a_non_blocking_pipe_with_a_slow_reader_gets_the_whole_report) {
+    if (on_windows()) GTEST_SKIP() << "a non-blocking descriptor is POSIX's";
+    write_file(dir / "song", silent_frames(mpeg1, 1) + id3v1_tag(titled));
+    launcher::options how;
+    how.nonblocking_out = true;
+    how.out_reader_pause = std::chrono::milliseconds(20);
+    // About 200 KB: the pipe, 64 KiB, fills several times over.
+    std::string expected;
+    for (int i = 0; i < 2000; ++i) expected += titled_entry("song", 16428, 1);
+    expected += "Total  : 2000 files 32085K 33:20s\n";
+    const auto got = run(std::vector<std::string>(2000, "song"), dir, how);
+    EXPECT_TRUE(got.out == expected) << "the report differs; " << got.out.size() << " of " << expected.size()
+                                     << " bytes came";
+    EXPECT_EQ(got.err, "");
+    EXPECT_EQ(got.status, 0);
 }
 
 TEST_F(faults, a_reader_that_closed_the_pipe_ends_the_run_quietly) {

@@ -1,6 +1,9 @@
 #include "platform/streams.hpp"
 
 #include <unistd.h>
+#ifndef _WIN32
+#include <poll.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -19,6 +22,14 @@ int write_all(int stream, std::string_view text) {
         const auto written = ::write(stream, next, left);
         if (written < 0) {
             if (errno == EINTR) continue;
+#ifndef _WIN32
+            // A parent may hand down a non-blocking stream: wait, without
+            // spinning, until it takes more.
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd writable{stream, POLLOUT, 0};
+                if (::poll(&writable, 1, -1) >= 0 || errno == EINTR) continue;
+            }
+#endif
             return errno;
         }
         next += written;
