@@ -3,10 +3,17 @@
 #include <string>
 #include <string_view>
 
+#include "report/sink.hpp"
+
 namespace tunepeek {
 
 // The program's two output streams, by their descriptors 1 and 2.
 bool is_terminal(int stream);
+
+// The characters of the terminals the program writes to. POSIX: those of
+// the locale that the environment names (LC_ALL, LC_CTYPE, LANG), as other
+// tools show names there.
+terminal_charset terminal_characters();
 
 // Writes all of `text`, each newline as the platform's text streams end a
 // line: 0, or the system's error number of the write that failed.
