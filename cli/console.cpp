@@ -16,13 +16,19 @@ int write_out(int stream, std::string& text) {
     return error;
 }
 
+// The platform's terminal characters, in the sink's words.
+leading_character on_terminal(std::string_view text) {
+    const auto character = terminal_character_at(text);
+    return {character.length, character.printable};
+}
+
 }  // namespace
 
 console::console(int out_stream, int err_stream, bool out_terminal, bool err_terminal)
     : out_stream_(out_stream), err_stream_(err_stream) {
     out.to_terminal = out_terminal;
     err.to_terminal = err_terminal;
-    if (out_terminal || err_terminal) out.charset = err.charset = terminal_characters();
+    if (out_terminal || err_terminal) out.charset = err.charset = on_terminal;
     // A block and the longest entry that can follow it before the next
     // sync, so that the text never moves to a larger buffer.
     if (out_stream_ >= 0) out.text.reserve(out_block_size + 64 * 1024);

@@ -16,8 +16,8 @@ struct leading_character {
 };
 
 // A terminal's characters: tells the one at the front of `text` (never
-// empty). The platform knows them (platform/streams.hpp): on POSIX the
-// locale's.
+// empty). The platform knows them (on POSIX by the locale); the console
+// hands them down.
 using terminal_charset = leading_character (*)(std::string_view text);
 
 // One byte a character, each shown as it is but the C0 controls and DEL: a

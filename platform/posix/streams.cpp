@@ -20,7 +20,11 @@ namespace tunepeek {
 bool is_terminal(int stream) { return ::isatty(stream) == 1; }
 
 #ifdef _WIN32
-terminal_charset terminal_characters() { return bytes_but_controls; }
+// Every byte has a glyph on the console but the controls.
+terminal_character terminal_character_at(std::string_view text) {
+    const auto byte = static_cast<unsigned char>(text.front());
+    return {1, byte >= 0x20 && byte != 0x7F};
+}
 #else
 namespace {
 
@@ -35,16 +39,18 @@ locale_t terminal_locale() {
     return locale;
 }
 
+}  // namespace
+
 // As other tools show names on a terminal: a byte that begins no valid
 // character is one character that is not printable; a character cut short
 // by the end of the text takes the rest.
-leading_character in_terminal_locale(std::string_view text) {
+terminal_character terminal_character_at(std::string_view text) {
     const auto first = static_cast<unsigned char>(text.front());
     if (first >= 0x20 && first < 0x7F) return {1, true};  // printable in every locale
     const locale_t locale = terminal_locale();
     if (locale == locale_t{}) return {1, false};
     const locale_t before = ::uselocale(locale);
-    leading_character character{1, false};
+    terminal_character character{1, false};
     if (MB_CUR_MAX == 1) {
         character.printable = ::isprint_l(first, locale) != 0;
     } else {
@@ -58,10 +64,6 @@ leading_character in_terminal_locale(std::string_view text) {
     ::uselocale(before);
     return character;
 }
-
-}  // namespace
-
-terminal_charset terminal_characters() { return in_terminal_locale; }
 #endif
 
 int write_all(int stream, std::string_view text) {
