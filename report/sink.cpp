@@ -19,8 +19,7 @@ void put(sink& to, outside text) {
     for (auto rest = text.text; !rest.empty();) {
         const auto character = to.charset(rest);
         const auto length = std::clamp<std::size_t>(character.length, 1, rest.size());
-        if (character.printable) to.text += rest.substr(0, length);
-        else to.text += '?';
+        to.text += character.printable ? rest.substr(0, length) : std::string_view("?");
         rest.remove_prefix(length);
     }
 }

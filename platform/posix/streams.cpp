@@ -57,9 +57,11 @@ terminal_character terminal_character_at(std::string_view text) {
         std::mbstate_t state{};
         wchar_t wide = 0;
         const auto length = std::mbrtowc(&wide, text.data(), text.size(), &state);
-        if (length == static_cast<std::size_t>(-2)) character.length = text.size();
-        else if (length != static_cast<std::size_t>(-1) && length != 0)
+        if (length == static_cast<std::size_t>(-2)) {
+            character.length = text.size();
+        } else if (length != static_cast<std::size_t>(-1) && length != 0) {
             character = {length, ::iswprint_l(static_cast<wint_t>(wide), locale) != 0};
+        }
     }
     ::uselocale(before);
     return character;
