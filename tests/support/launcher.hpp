@@ -3,8 +3,8 @@
 // Runs the program under test for the black-box suites: in a folder, with
 // arguments, standard output to a pipe (left non-blocking if asked, with a
 // slow reader), a pseudo-terminal or a descriptor of the test's, SIGPIPE at
-// its default or ignored; the result holds both
-// streams, the exit status and the peak memory.
+// its default or ignored; the result holds both streams, the exit status
+// and the peak memory.
 //
 // The program is the one built here (TUNEPEEK_BINARY), or the command that
 // the environment variable TUNEPEEK_UNDER_TEST gives (words separated by
