@@ -3,12 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "words/name_pattern.hpp"
+
 namespace tunepeek {
 
 // Adds the names of the entries that `pattern` matches, hidden entries left
 // out, in any order. Every part of the path may hold pattern characters and
 // is matched by name_matches, with the platform's rules for case,
-// separators and drives; separators are kept as written.
-void add_matching_names(const std::string& pattern, std::vector<std::string>& names);
+// separators and drives; separators are kept as written, quoted or not.
+void add_matching_names(written_pattern pattern, std::vector<std::string>& names);
 
 }  // namespace tunepeek
