@@ -17,12 +17,19 @@ int write_out(int stream, std::string& text) {
     return error;
 }
 
+// The platform's terminal characters, in the sink's words.
+leading_character on_terminal(std::string_view text) {
+    const auto character = terminal_character_at(text);
+    return {character.length, character.printable};
+}
+
 }  // namespace
 
 console::console(int out_stream, int err_stream, bool out_terminal, bool err_terminal)
     : out_stream_(out_stream), err_stream_(err_stream) {
     out.to_terminal = out_terminal;
     err.to_terminal = err_terminal;
+    if (out_terminal || err_terminal) out.charset = err.charset = on_terminal;
 }
 
 void console::sync() {

@@ -225,18 +225,46 @@ TEST_F(program, an_id3v2_tag_in_front_is_passed_over) {
                       "tunepeek: ID3 tag V2.X is not supported: untagged.mp3\n", 0}));
 }
 
-TEST_F(program, control_bytes_in_names_are_masked_only_on_a_terminal) {
+// The locale a terminal is taken to have, as the environment names it.
+struct terminal_locale {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> environment;
+    bool utf8;
+};
+
+TEST_F(program, a_terminal_gets_only_printable_characters_of_its_locale) {
     if (on_windows())
         GTEST_SKIP() << "Windows file names cannot hold control bytes, and the terminal here is a POSIX pseudo-terminal";
-    const std::string name = "a\x1b[31m\x07\x7f\xc3\xa9.mp3";
-    write(name, one_second + id3v1_tag({"t\x1b[2J", "", "", "", "", 0, 255}));
-    const std::string shown = "a?[31m??\xc3\xa9.mp3";
-    const result piped = run({name, "no\x1bpe"});
-    EXPECT_EQ(piped, (result{"File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "Title  : t\x1b[2J\n\n",
-                             "tunepeek: unable to open input file: no\x1bpe\n", 0}));
-    const result on_terminal = run({name, "no\x1bpe"}, launcher::on_terminals());
-    EXPECT_EQ(on_terminal, (result{"File   : " + shown + " (16K, 0:01s)\n" + mpeg1_info + "Title  : t?[2J\n\n",
-                                   "tunepeek: unable to open input file: no?pe\n", 0}));
+    // C0 controls and DEL; U+00E9 in UTF-8; U+009B (CSI) in UTF-8; the byte
+    // 0x9B (CSI on an 8-bit terminal); a UTF-8 sequence cut short at the end.
+    const std::string name = "a\x1b[31m\x07\x7f \xc3\xa9 \xc2\x9b \x9b[2J.mp3";
+    const std::string missing = "no\x1bpe\xc3\xa9\xe2\x80";
+    const std::string title = "t\x1b[2J \xc2\x9b[2J \xc3\xa9";
+    write(name, one_second + id3v1_tag({title, "", "", "", "", 0, 255}));
+    const auto listing = [&](const std::string& name_shown, const std::string& title_shown,
+                             const std::string& missing_shown) {
+        return result{"File   : " + name_shown + " (16K, 0:01s)\n" + mpeg1_info + "Title  : " + title_shown + "\n\n",
+                      "tunepeek: unable to open input file: " + missing_shown + "\n", 0};
+    };
+    EXPECT_EQ(run({name, missing}), listing(name, title, missing)) << "redirected: byte for byte";
+
+    const terminal_locale locales[] = {
+        {"C", {}, false},
+        {"C.UTF-8 by LC_ALL", {{"LC_ALL", "C.UTF-8"}}, true},
+        {"C.UTF-8 by LC_CTYPE", {{"LC_ALL", ""}, {"LC_CTYPE", "C.UTF-8"}, {"LANG", "C"}}, true},
+        {"C.UTF-8 by LANG", {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", "C.UTF-8"}}, true},
+        {"LC_CTYPE before LANG", {{"LC_ALL", ""}, {"LC_CTYPE", "C"}, {"LANG", "C.UTF-8"}}, false},
+        {"a locale that does not exist", {{"LC_ALL", "xx_XX.UTF-8"}}, false},
+    };
+    for (const auto& locale : locales) {
+        SCOPED_TRACE(locale.what);
+        auto how = launcher::on_terminals();
+        how.environment = locale.environment;
+        const auto expected = locale.utf8
+            ? listing("a?[31m?? \xc3\xa9 ? ?[2J.mp3", "t?[2J ?[2J \xc3\xa9", "no?pe\xc3\xa9?")
+            : listing("a?[31m?? ?? ?? ?[2J.mp3", "t?[2J ??[2J ??", "no?pe????");
+        EXPECT_EQ(run({name, missing}, how), expected);
+    }
 }
 
 TEST_F(program, tag_bytes_reach_a_file_unchanged_but_for_newlines) {

@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -115,6 +119,45 @@ TEST_F(faults, empty_files_and_names_that_lead_to_no_file) {
     EXPECT_EQ(got.out, titled_entry("song", 16428, 1));
     EXPECT_EQ(got.err, err);
     EXPECT_EQ(got.status, 0);
+}
+
+// The scheduling state of a process ('S': asleep, here in a blocking open).
+char process_state(pid_t pid) {
+    std::ifstream stat_file("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat_file, line);
+    const auto after_name = line.rfind(')');
+    return after_name != std::string::npos && after_name + 2 < line.size() ? line[after_name + 2] : '?';
+}
+
+TEST_F(faults, a_fifo_is_not_opened_so_its_waiting_writer_keeps_its_data) {
+    if (on_windows()) GTEST_SKIP() << "Windows knows no FIFO on disk";
+    const auto fifo = dir / "fifo.mp3";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        // Waits in open() for a reader, then hands over its data.
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        ::_exit(fd >= 0 && ::write(fd, "data", 4) == 4 ? 0 : 1);
+    }
+    for (int i = 0; i < 5000 && process_state(writer) != 'S'; ++i) ::usleep(1000);
+    ASSERT_EQ(process_state(writer), 'S') << "the writer never came to wait";
+
+    EXPECT_EQ(run({"fifo.mp3"}, dir), (launcher::result{"", "tunepeek: unable to open input file: fifo.mp3\n", 0}));
+
+    // The writer still waits, and the first reader to come gets its data.
+    const bool still_waiting = process_state(writer) == 'S';
+    EXPECT_TRUE(still_waiting) << "the writer was released";
+    char data[8] = {};
+    if (still_waiting) {
+        const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        pollfd ready{reader, POLLIN, 0};
+        EXPECT_TRUE(reader >= 0 && ::poll(&ready, 1, 10000) == 1 && ::read(reader, data, sizeof data) == 4);
+        ::close(reader);
+        EXPECT_EQ(std::string(data), "data");
+    }
+    ::kill(writer, SIGKILL);  // if it still waits after all
+    ::waitpid(writer, nullptr, 0);
 }
 
 TEST_F(faults, a_name_of_4000_bytes_is_shown_whole) {
@@ -264,6 +307,23 @@ TEST_F(faults, a_full_disk_is_reported_once_with_status_1) {
         EXPECT_EQ(got.err, before + "tunepeek: write error on standard output: " + reason + "\n");
         EXPECT_EQ(got.status, 1);
     }
+}
+
+TEST_F(faults, a_non_blocking_pipe_with_a_slow_reader_gets_the_whole_report) {
+    if (on_windows()) GTEST_SKIP() << "a non-blocking descriptor is POSIX's";
+    write_file(dir / "song", silent_frames(mpeg1, 1) + id3v1_tag(titled));
+    launcher::options how;
+    how.nonblocking_out = true;
+    how.out_reader_pause = std::chrono::milliseconds(20);
+    // About 200 KB: the pipe, 64 KiB, fills several times over.
+    std::string expected;
+    for (int i = 0; i < 2000; ++i) expected += titled_entry("song", 16428, 1);
+    expected += "Total  : 2000 files 32085K 33:20s\n";
+    const auto got = run(std::vector<std::string>(2000, "song"), dir, how);
+    EXPECT_TRUE(got.out == expected) << "the report differs; " << got.out.size() << " of " << expected.size()
+                                     << " bytes came";
+    EXPECT_EQ(got.err, "");
+    EXPECT_EQ(got.status, 0);
 }
 
 TEST_F(faults, a_reader_that_closed_the_pipe_ends_the_run_quietly) {

@@ -76,6 +76,54 @@ TEST(list_file, a_read_error_counts_as_nothing_read) {
     memory_file file(silent_frames(mpeg1, 10));
     file.failing_read = 1;
     EXPECT_EQ(list(file).err, "tunepeek: file too short to be an MP3: f.mp3\n");
+    // Also when it fails after a piece that came up short.
+    memory_file in_pieces(silent_frames(mpeg1, 10));
+    in_pieces.most_per_read = 4096;
+    in_pieces.failing_read = 2;
+    EXPECT_EQ(list(in_pieces).err, "tunepeek: file too short to be an MP3: f.mp3\n");
+}
+
+// Network and FUSE file systems may return fewer bytes than asked before
+// the end of a file: the listing must be the one of a file read whole.
+struct short_reads {
+    const char* what;
+    bytes content;
+    std::size_t most_per_read;
+};
+
+TEST(list_file, reads_that_come_up_short_go_on_until_the_bytes_asked_are_in) {
+    const auto header_at_8639 = filled(8639, 0) + frame_header(mpeg1, false) + filled(29, 0);  // 8,672 bytes
+    const auto tagged_song = silent_frames(mpeg1, 1) + id3v1_tag(titled);
+    const auto after_long_id3v2 =
+        id3v2_title_tag("Hi", 19973) + filled(5000, 0) + silent_frames(mpeg1, 1) + id3v1_tag(titled);
+    const short_reads cases[] = {
+        {"a header at 8,639, 4,019 bytes a read", header_at_8639, 4019},
+        {"a header at 8,639, one byte a read", header_at_8639, 1},
+        {"a tag read in two pieces", tagged_song, 100},
+        {"after an ID3 version 2 tag longer than the first read", after_long_id3v2, 4019},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        memory_file whole(c.content), in_pieces(c.content);
+        in_pieces.most_per_read = c.most_per_read;
+        const auto expected = list(whole), got = list(in_pieces);
+        EXPECT_NE(expected.out, "");
+        EXPECT_EQ(got.out, expected.out);
+        EXPECT_EQ(got.err, expected.err);
+        EXPECT_EQ(got.totals.files, 1);
+    }
+    // Each piece starts where the last ended; the search stops at the size found at open.
+    memory_file file(header_at_8639);
+    file.most_per_read = 4019;
+    list(file);
+    EXPECT_EQ(file.reads, (std::vector<std::pair<std::int64_t, std::size_t>>{
+                              {0, 16384}, {4019, 12365}, {8038, 8346}, {8544, 128}}));
+    // A file that shrank since it was opened ends a read with one that brings nothing.
+    memory_file shrunk(header_at_8639);
+    shrunk.set_size(10000);
+    list(shrunk);
+    EXPECT_EQ(shrunk.reads, (std::vector<std::pair<std::int64_t, std::size_t>>{
+                                {0, 16384}, {8672, 7712}, {10000 - 128, 128}}));
 }
 
 // A tag whose UTF-16 title holds the bytes FF FE 48 00, which pass for a

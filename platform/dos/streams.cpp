@@ -20,6 +20,12 @@ bool is_terminal(int stream) {
     return information >= 0 && (information & dos::device_bit) != 0 && (information & dos::console_bits) != 0;
 }
 
+// The DOS console shows a glyph for every byte but the controls.
+terminal_character terminal_character_at(std::string_view text) {
+    const auto byte = static_cast<unsigned char>(text.front());
+    return {1, byte >= 0x20 && byte != 0x7F};
+}
+
 // Blocks of 16 KiB, as the data segment's 64 KiB hold everything else too;
 // an entry is short, as DOS names are (an 8.3 name in a path of at most 64 bytes).
 output_buffer output_buffer_size() { return {16 * 1024, 18 * 1024}; }
