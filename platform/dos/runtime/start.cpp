@@ -59,8 +59,6 @@ bool keep_memory(std::size_t heap_bytes) {
 
 std::string_view command_tail() { return {tail, tail_length}; }
 
-std::uint16_t psp_segment() { return psp; }
-
 std::uint16_t data_segment() {
     std::uint16_t segment;
     asm("movw %%ds, %0" : "=r"(segment));

@@ -21,8 +21,7 @@ bool keep_memory(std::size_t heap_bytes);
 // The command tail that DOS handed over: what followed the program's name.
 std::string_view command_tail();
 
-// The segment of the program segment prefix; of the data segment.
-std::uint16_t psp_segment();
+// The segment that DS, ES and SS hold.
 std::uint16_t data_segment();
 
 // Ends the process with `status` (its low eight bits) through DOS's terminate call.
