@@ -90,8 +90,10 @@ int main(int, char**) {
     for (long count; (count = dos::read(names, piece, sizeof piece)) > 0;) {
         for (long i = 0; i < count; ++i) {
             const char c = piece[i];
-            if (c == ' ' || (c >= '\t' && c <= '\r')) end_name();
-            else if (name_length + 1 < sizeof name) name[name_length++] = c;
+            if (c == ' ' || (c >= '\t' && c <= '\r'))
+                end_name();
+            else if (name_length + 1 < sizeof name)
+                name[name_length++] = c;
         }
     }
     end_name();

@@ -87,8 +87,8 @@ inline long device_information(std::uint16_t handle) {
     r.bx = handle;
     return call(r) ? r.dx : -1;
 }
-inline constexpr unsigned device_bit = 0x80;         // a character device, not a file
-inline constexpr unsigned console_bits = 0x03;       // standard input or output console
+inline constexpr unsigned device_bit = 0x80;    // a character device, not a file
+inline constexpr unsigned console_bits = 0x03;  // standard input or output console
 
 // Sets the disk transfer area, where find-first and find-next put their results.
 inline void set_transfer_area(void* area) {

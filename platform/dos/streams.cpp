@@ -37,7 +37,8 @@ int write_all(int stream, std::string_view text) {
     std::array<char, 1024> piece;
     std::size_t used = 0;
     const auto write_piece = [&]() -> int {
-        const long written = dos::write(static_cast<std::uint16_t>(stream), piece.data(), static_cast<std::uint16_t>(used));
+        const long written =
+            dos::write(static_cast<std::uint16_t>(stream), piece.data(), static_cast<std::uint16_t>(used));
         if (written < 0) return static_cast<int>(-written);
         if (static_cast<std::size_t>(written) != used) return disk_full;
         used = 0;
@@ -57,13 +58,13 @@ bool is_closed_pipe(int) { return false; }
 
 std::string error_text(int error) {
     switch (error) {
-    case disk_full: return "disk full";
-    case 0x05: return "access denied";
-    case 0x06: return "invalid handle";
-    case 0x13: return "disk write-protected";
-    case 0x15: return "drive not ready";
-    case 0x1D: return "write fault";
-    default: return "DOS error " + std::to_string(error);
+        case disk_full: return "disk full";
+        case 0x05: return "access denied";
+        case 0x06: return "invalid handle";
+        case 0x13: return "disk write-protected";
+        case 0x15: return "drive not ready";
+        case 0x1D: return "write fault";
+        default: return "DOS error " + std::to_string(error);
     }
 }
 

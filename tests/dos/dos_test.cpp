@@ -31,8 +31,12 @@ constexpr unsigned all_memory = 0;
 struct dos_case {
     dos_case(std::string name_, std::string folder_, std::string tail_, launcher::result expected_,
              unsigned heap_ = all_memory, std::string out_file_ = {})
-        : name(std::move(name_)), folder(std::move(folder_)), tail(std::move(tail_)),
-          expected(std::move(expected_)), heap(heap_), out_file(std::move(out_file_)) {}
+        : name(std::move(name_)),
+          folder(std::move(folder_)),
+          tail(std::move(tail_)),
+          expected(std::move(expected_)),
+          heap(heap_),
+          out_file(std::move(out_file_)) {}
     std::string name;    // at most 8 characters: the results' file names
     std::string folder;  // where it runs
     std::string tail;    // at most 126 characters, as DOS takes a command tail
@@ -46,16 +50,16 @@ std::ostream& operator<<(std::ostream& os, const dos_case& c) { return os << c.n
 const bytes one_second = silent_frames(mpeg1_layer3, 1);
 const bytes no_tag = filled(128, 0);
 const std::string mpeg1_info = "Info   : MPEG ver 1.0 layer 3, freq 44100Hz, KBit/s 128, Stereo\n";
-const std::string usage =
-    "tunepeek " TUNEPEEK_VERSION " - lists MPEG audio files and their ID3 version 1 tags\n"
-    "\n"
-    "Usage: tunepeek [options] <filename(s)>\n"
-    "\n"
-    "Options are:\n"
-    "-v         Verbose output\n"
-    "\n"
-    "Displays the ID3 tag in an MP3 file if present.\n"
-    "Wildcards in the filename are allowed.\n";
+const std::string usage = "tunepeek " TUNEPEEK_VERSION
+                          " - lists MPEG audio files and their ID3 version 1 tags\n"
+                          "\n"
+                          "Usage: tunepeek [options] <filename(s)>\n"
+                          "\n"
+                          "Options are:\n"
+                          "-v         Verbose output\n"
+                          "\n"
+                          "Displays the ID3 tag in an MP3 file if present.\n"
+                          "Wildcards in the filename are allowed.\n";
 
 std::string entry(const std::string& name) { return "File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n"; }
 std::string cannot_open(const std::string& name) { return "tunepeek: unable to open input file: " + name + "\n"; }
@@ -66,89 +70,121 @@ constexpr int many_names = 400;
 std::vector<dos_case> cases() {
     std::string many_entries;
     for (int i = 0; i < many_names; ++i) many_entries += entry("GOOD.MP3");
-    const std::string a = "File   : A.MP3 (16K, 0:01s)\n" + mpeg1_info +
-                          "Artist : Band\nTitle  : Song\nTrack  : 3\nGenre  : Metal\n\n";
+    const std::string a =
+        "File   : A.MP3 (16K, 0:01s)\n" + mpeg1_info + "Artist : Band\nTitle  : Song\nTrack  : 3\nGenre  : Metal\n\n";
     return {
         {"usage", "\\", "", {usage, "", 0}},
         {"option", "\\", "-v", {"", "", 0}},
         {"one", "\\", "A.MP3", {a, "", 0}},
-        {"unable", "\\", "MISSING.MP3 -V -vv - *.NOT SHORT.MP3 JUNK.MP3 FOLDER.MP3 MUSIC GOOD.MP3",
+        {"unable",
+         "\\",
+         "MISSING.MP3 -V -vv - *.NOT SHORT.MP3 JUNK.MP3 FOLDER.MP3 MUSIC GOOD.MP3",
          {entry("GOOD.MP3"),
           cannot_open("MISSING.MP3") + cannot_open("-V") + cannot_open("-vv") + cannot_open("-") +
-              cannot_open("*.NOT") + "tunepeek: file too short to be an MP3: SHORT.MP3\n"
+              cannot_open("*.NOT") +
+              "tunepeek: file too short to be an MP3: SHORT.MP3\n"
               "tunepeek: no MP3 header found in the first 16384 bytes in: JUNK.MP3\n" +
               cannot_open("FOLDER.MP3") + cannot_open("MUSIC"),
           0}},
         // Devices open like files; none is read (CON would wait for the keyboard).
-        {"devices", "\\", "NUL CON AUX PRN COM1 CLOCK$ nul.mp3 MUSIC\\CON C:\\DEV\\NUL con.txt GOOD.MP3",
+        {"devices",
+         "\\",
+         "NUL CON AUX PRN COM1 CLOCK$ nul.mp3 MUSIC\\CON C:\\DEV\\NUL con.txt GOOD.MP3",
          {entry("GOOD.MP3"),
           cannot_open("NUL") + cannot_open("CON") + cannot_open("AUX") + cannot_open("PRN") + cannot_open("COM1") +
-              cannot_open("CLOCK$") + cannot_open("nul.mp3") + cannot_open("MUSIC\\CON") +
-              cannot_open("C:\\DEV\\NUL") + cannot_open("con.txt"),
+              cannot_open("CLOCK$") + cannot_open("nul.mp3") + cannot_open("MUSIC\\CON") + cannot_open("C:\\DEV\\NUL") +
+              cannot_open("con.txt"),
           0}},
-        {"searched", "\\", "B129.MP3",
+        {"searched",
+         "\\",
+         "B129.MP3",
          {"File   : B129.MP3 (0K, 0:00s)\nInfo   : MPEG ver 2.0 layer 3, freq 22050Hz, KBit/s 80, Mono\n\n", "", 0}},
-        {"verbose", "\\", "V.MP3 -v V.MP3 V.MP3",
+        {"verbose",
+         "\\",
+         "V.MP3 -v V.MP3 V.MP3",
          {"File   : V.MP3 (16K, 0:01s)\n" + mpeg1_info + "\n" + "File   : V.MP3 (16K, 0:01s)\n" + mpeg1_info + "\n" +
               "File   : V.MP3 (16K, 0:01s)\n" + mpeg1_info + "\n" + "Total  : 3 files 48K 0:03s\n",
           "tunepeek: invalid mpeg header (0xfffb9c64) at: 0x0 in: V.MP3\n"
           "tunepeek: invalid mpeg header (0xfffb9c64) at: 0x0 in: V.MP3\n",
           0}},
-        {"totals", "\\", "A.MP3 V2.MP3 SHORT.MP3 MISSING",
+        {"totals",
+         "\\",
+         "A.MP3 V2.MP3 SHORT.MP3 MISSING",
          {a + "File   : V2.MP3 (16K, 0:01s)\n" + mpeg1_info + "Total  : 2 files 32K 0:02s\n",
           "tunepeek: ID3 tag V2.X is not supported: V2.MP3\n"
           "tunepeek: file too short to be an MP3: SHORT.MP3\n" +
               cannot_open("MISSING"),
           0}},
-        {"id3v2", "\\", "TAGGED.MP3 UNTAGGED.MP3",
+        {"id3v2",
+         "\\",
+         "TAGGED.MP3 UNTAGGED.MP3",
          {"File   : TAGGED.MP3 (45K, 0:02s)\n" + mpeg1_info + "Title  : Hi\n\n" +
               "File   : UNTAGGED.MP3 (45K, 0:02s)\n" + mpeg1_info + "Total  : 2 files 90K 0:04s\n",
           "tunepeek: ID3 tag V2.X is not supported: UNTAGGED.MP3\n", 0}},
         // 3 GiB: past what a signed 32-bit offset holds, within FAT's 4 GiB - 1.
-        {"big", "\\", "BIG.MP3 GOOD.MP3",
+        {"big",
+         "\\",
+         "BIG.MP3 GOOD.MP3",
          {"File   : BIG.MP3 (3145728K, 3355:26s)\n" + mpeg1_info + "Title  : Long\n\n" + entry("GOOD.MP3") +
               "Total  : 2 files 3145744K 3355:27s\n",
           "", 0}},
-        {"tagbytes", "\\", "TAGBYTES.MP3",
+        {"tagbytes",
+         "\\",
+         "TAGBYTES.MP3",
          {"File   : TAGBYTES.MP3 (16K, 0:01s)\n" + mpeg1_info + "Artist : two\nlines\nTitle  : cr\r eof\x1a hi\xff\n\n",
           "", 0}},
         // The command tail is taken apart by the word rules and its patterns
         // expanded: case-insensitive, the folder part kept as written, sorted
         // byte by byte; a quoted pattern is a name.
-        {"patterns", "\\", "MUSIC\\*.MP3 music\\[xy].mp3 \"MUSIC\\*.MP3\" m?sic\\y.* */SUB/*.MP3 NO*.SUCH [!A-Z]*.MP3",
+        {"patterns",
+         "\\",
+         "MUSIC\\*.MP3 music\\[xy].mp3 \"MUSIC\\*.MP3\" m?sic\\y.* */SUB/*.MP3 NO*.SUCH [!A-Z]*.MP3",
          {entry("MUSIC\\X.MP3") + entry("MUSIC\\Y.MP3") + entry("music\\X.MP3") + entry("music\\Y.MP3") +
               entry("MUSIC\\Y.MP3") + entry("MUSIC/SUB/Z.MP3") + "Total  : 6 files 96K 0:06s\n",
           cannot_open("MUSIC\\*.MP3") + cannot_open("NO*.SUCH") + cannot_open("[!A-Z]*.MP3"), 0}},
         // "*.*" is the matcher's, as everywhere: only names with a dot.
-        {"infolder", "\\MUSIC", "*.* ..\\GOOD.MP3 S*",
-         {entry("X.MP3") + entry("Y.MP3") + entry("..\\GOOD.MP3") +
-              "Total  : 3 files 48K 0:03s\n",
-          cannot_open("SUB"), 0}},
+        {"infolder",
+         "\\MUSIC",
+         "*.* ..\\GOOD.MP3 S*",
+         {entry("X.MP3") + entry("Y.MP3") + entry("..\\GOOD.MP3") + "Total  : 3 files 48K 0:03s\n", cannot_open("SUB"),
+          0}},
         // Hidden and system entries are left out; a drive stays as written.
-        {"hidden", "\\", "A:*.MP3 a:\\*.mp3 A:HID.MP3",
+        {"hidden",
+         "\\",
+         "A:*.MP3 a:\\*.mp3 A:HID.MP3",
          {entry("A:VIS.MP3") + entry("a:\\VIS.MP3") + entry("A:HID.MP3") + "Total  : 3 files 48K 0:03s\n", "", 0}},
-        {"response", "\\", "-v @OUTER.LST A.MP3",
+        {"response",
+         "\\",
+         "-v @OUTER.LST A.MP3",
          {entry("MUSIC\\X.MP3") + a + entry("GOOD.MP3") + entry("MUSIC\\X.MP3") + entry("MUSIC\\Y.MP3") + a +
               "Total  : 6 files 96K 0:06s\n",
-          cannot_open("*.MP3") + cannot_open("@INNER.LST") + cannot_open("@MISSING.LST") + cannot_open("NO*.MAT"),
-          0}},
+          cannot_open("*.MP3") + cannot_open("@INNER.LST") + cannot_open("@MISSING.LST") + cannot_open("NO*.MAT"), 0}},
         // Quotes count per character: a quoted byte is only itself, and only
         // an unquoted "@" in front names a response file.
-        {"quoting", "\\", "\"MUSIC\"\\*.MP3 \"*\".MP3 @\"INNER.LST\" \"@INNER.LST\" MUSIC\\\"X\".*",
+        {"quoting",
+         "\\",
+         "\"MUSIC\"\\*.MP3 \"*\".MP3 @\"INNER.LST\" \"@INNER.LST\" MUSIC\\\"X\".*",
          {entry("MUSIC\\X.MP3") + entry("MUSIC\\Y.MP3") + a + entry("MUSIC\\X.MP3") + "Total  : 4 files 64K 0:04s\n",
           cannot_open("*.MP3") + cannot_open("@INNER.LST"), 0}},
         // Read in pieces of 1 KiB, words across their ends.
         {"many", "\\", "@MANY.LST", {many_entries + "Total  : 400 files 6417K 6:40s\n", "", 0}},
         // No DOS name is longer than 128 bytes: a longer word ends the list.
-        {"longword", "\\", "@LONG.LST GOOD.MP3",
+        {"longword",
+         "\\",
+         "@LONG.LST GOOD.MP3",
          {entry("GOOD.MP3") + entry("GOOD.MP3") + "Total  : 2 files 32K 0:02s\n",
           "tunepeek: word too long in response file: @LONG.LST\n", 0}},
-        {"nothing", "\\", "@NOTHING @MUSIC @ @CON @NUL",
-         {"", cannot_open("@NOTHING") + cannot_open("@MUSIC") + cannot_open("@") + cannot_open("@CON") +
-                  cannot_open("@NUL"),
+        {"nothing",
+         "\\",
+         "@NOTHING @MUSIC @ @CON @NUL",
+         {"",
+          cannot_open("@NOTHING") + cannot_open("@MUSIC") + cannot_open("@") + cannot_open("@CON") +
+              cannot_open("@NUL"),
           0}},
         {"empty", "\\", "@EMPTY.LST @NESTED.LST", {usage, "", 0}},
-        {"self", "\\", "@SELF.LST",
+        {"self",
+         "\\",
+         "@SELF.LST",
          {entry("GOOD.MP3") + entry("GOOD.MP3") + "Total  : 2 files 32K 0:02s\n",
           "tunepeek: response file names itself: @SELF.LST\n", 0}},
         {"pingpong", "\\", "@PING.LST", {entry("GOOD.MP3"), "tunepeek: response file names itself: @PING.LST\n", 0}},
@@ -160,8 +196,12 @@ std::vector<dos_case> cases() {
         {"usagemem", "\\", "", {usage, "", 0}, 1024},
         {"outmem", "\\", "GOOD.MP3", {"", "tunepeek: out of memory\n", 3}, 24 * 1024},
         // Standard output on a full disk: DOS writes less than asked.
-        {"diskfull", "\\", "@MANY.LST", {"", "tunepeek: write error on standard output: disk full\n", 1},
-         all_memory, "A:\\OUT.TXT"},
+        {"diskfull",
+         "\\",
+         "@MANY.LST",
+         {"", "tunepeek: write error on standard output: disk full\n", 1},
+         all_memory,
+         "A:\\OUT.TXT"},
     };
 }
 
@@ -259,8 +299,10 @@ public:
         write_text(c / "DOSBOX.CONF",
                    "[sdl]\noutput=surface\n[dosbox]\nmemsize=16\n[cpu]\ncore=normal\ncycles=max\n"
                    "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n[serial]\nserial1=dummy\n"
-                   "[autoexec]\nmount c \"" + c.string() + "\"\nimgmount a \"" + floppy + "\" -t floppy\nc:\n"
-                   "LAUNCH.EXE C:\\TUNEPEEK.EXE C:\\CASES.TXT C:\\OUT\nexit\n");
+                   "[autoexec]\nmount c \"" +
+                       c.string() + "\"\nimgmount a \"" + floppy +
+                       "\" -t floppy\nc:\n"
+                       "LAUNCH.EXE C:\\TUNEPEEK.EXE C:\\CASES.TXT C:\\OUT\nexit\n");
         // No window, no sound; a program that waited for the keyboard would
         // hold DOSBox until the timeout, and every case would fail.
         ASSERT_TRUE(run("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 dosbox -conf " +

@@ -95,11 +95,23 @@ constexpr auto min_s = std::numeric_limits<std::int64_t>::min();
 constexpr auto max_s = std::numeric_limits<std::int64_t>::max();
 
 TEST(divide_unsigned, gives_what_the_operators_give) {
-    const std::vector<std::pair<std::uint64_t, std::uint64_t>> pairs = {
-        {0, 1}, {7, 7}, {6, 7}, {1000, 3}, {0xFFFFFFFF, 0xFFFFFFFF}, {0xFFFFFFFF, 1},
-        {0x100000000, 0xFFFFFFFF}, {0x100000000, 1}, {5368709120, 16000}, {max_u, 1}, {max_u, 2},
-        {max_u, max_u}, {max_u - 1, max_u}, {max_u, 0x100000000}, {0x8000000000000000, 0x8000000000000001},
-        {123456789012345678, 987654321}, {3, 0x100000000}};
+    const std::vector<std::pair<std::uint64_t, std::uint64_t>> pairs = {{0, 1},
+                                                                        {7, 7},
+                                                                        {6, 7},
+                                                                        {1000, 3},
+                                                                        {0xFFFFFFFF, 0xFFFFFFFF},
+                                                                        {0xFFFFFFFF, 1},
+                                                                        {0x100000000, 0xFFFFFFFF},
+                                                                        {0x100000000, 1},
+                                                                        {5368709120, 16000},
+                                                                        {max_u, 1},
+                                                                        {max_u, 2},
+                                                                        {max_u, max_u},
+                                                                        {max_u - 1, max_u},
+                                                                        {max_u, 0x100000000},
+                                                                        {0x8000000000000000, 0x8000000000000001},
+                                                                        {123456789012345678, 987654321},
+                                                                        {3, 0x100000000}};
     for (const auto& [n, d] : pairs) {
         const auto got = divide_unsigned(n, d);
         EXPECT_EQ(got.quotient, n / d) << n << " / " << d;
@@ -109,8 +121,9 @@ TEST(divide_unsigned, gives_what_the_operators_give) {
 
 TEST(divide_signed, rounds_toward_zero_with_the_dividends_sign_in_the_remainder) {
     const std::vector<std::pair<std::int64_t, std::int64_t>> pairs = {
-        {7, 2}, {-7, 2}, {7, -2}, {-7, -2}, {0, -5}, {min_s, 1}, {min_s, 3}, {min_s, max_s}, {max_s, min_s},
-        {-5368709120, 16000}, {min_s + 1, -1}, {-1, max_s}};
+        {7, 2},          {-7, 2},    {7, -2},        {-7, -2},       {0, -5},
+        {min_s, 1},      {min_s, 3}, {min_s, max_s}, {max_s, min_s}, {-5368709120, 16000},
+        {min_s + 1, -1}, {-1, max_s}};
     for (const auto& [n, d] : pairs) {
         const auto got = divide_signed(n, d);
         EXPECT_EQ(got.quotient, n / d) << n << " / " << d;

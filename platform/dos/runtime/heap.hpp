@@ -30,7 +30,7 @@ private:
         header* next_free;  // in a free block only; the user's bytes in a used one
     };
     static constexpr std::size_t unit = alignof(std::max_align_t) > sizeof(header) ? alignof(std::max_align_t)
-                                                                                      : sizeof(header);
+                                                                                   : sizeof(header);
     header* free_ = nullptr;  // the free blocks, lowest address first
 };
 

@@ -21,9 +21,7 @@ void* memcpy(void* to, const void* from, std::size_t count) { return copy_bytes(
 void* memmove(void* to, const void* from, std::size_t count) { return move_bytes(to, from, count); }
 void* memset(void* to, int value, std::size_t count) { return fill_bytes(to, value, count); }
 int memcmp(const void* a, const void* b, std::size_t count) { return compare_bytes(a, b, count); }
-void* memchr(const void* in, int value, std::size_t count) {
-    return const_cast<void*>(find_byte(in, value, count));
-}
+void* memchr(const void* in, int value, std::size_t count) { return const_cast<void*>(find_byte(in, value, count)); }
 std::size_t strlen(const char* text) { return string_length(text); }
 
 std::uint64_t __udivdi3(std::uint64_t a, std::uint64_t b) { return divide_unsigned(a, b).quotient; }
