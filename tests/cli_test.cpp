@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -258,6 +265,35 @@ TEST_F(program, windows_words_quotes_cases_and_devices) {
                       "tunepeek: unable to open input file: @list\n"
                       "tunepeek: unable to open input file: NUL\n"
                       "tunepeek: unable to open input file: x  y\n",
+                      0}));
+}
+
+TEST_F(program, names_in_every_script_are_opened_found_and_printed_as_they_are) {
+    const std::string russian = "Привет.mp3", greek = "Γειά σου.mp3",
+                      japanese = "音楽.mp3", french = "Été.mp3";
+    for (const auto& name : {russian, greek, japanese, french}) write(name, one_second + no_tag);
+    const auto entry = [](const std::string& name) {
+        return "File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n";
+    };
+    // By name, and by patterns (sorted byte by byte: Latin, Greek, Cyrillic, CJK).
+    EXPECT_EQ(run_line(russian + " '" + greek + "' *楽.mp3 ?*.mp3"),
+              (result{entry(russian) + entry(greek) + entry(japanese) + entry(french) + entry(greek) +
+                          entry(russian) + entry(japanese) + "Total  : 7 files 112K 0:07s\n",
+                      "", 0}));
+}
+
+TEST_F(program, windows_letters_of_every_script_match_regardless_of_case) {
+    if (!on_windows()) GTEST_SKIP() << "on POSIX names keep their case";
+    for (const char* name : {"Été.mp3", "Привет.mp3", "σου.mp3", "other.mp3"})
+        write(name, one_second + no_tag);
+    const auto entry = [](const std::string& name) {
+        return "File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n";
+    };
+    // Sets and ? still take one byte each: "[é]" is a set of two bytes.
+    EXPECT_EQ(run_line("é*.mp3 *Т.MP3 ΣΟΥ.* [é]t*"),
+              (result{entry("Été.mp3") + entry("Привет.mp3") + entry("σου.mp3") +
+                          "Total  : 3 files 48K 0:03s\n",
+                      "tunepeek: unable to open input file: [é]t*\n",
                       0}));
 }
 

@@ -11,7 +11,11 @@
 // command runs the Windows program (under Wine: the run_with_command_line
 // helper): it is handed one command line, quoted so that it yields the same
 // words, and the CR LF its text streams write for each newline is checked
-// and turned back, so that every expected text serves both.
+// and turned back, so that every expected text serves both. On
+// pseudo-terminals the Windows program writes to a console, which Wine shows
+// on standard output's terminal: both streams arrive there in the order
+// written (so `err` stays empty), each write wrapped in the sequences that
+// hide and show the cursor, which are taken out.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -55,7 +59,7 @@ struct options {
     // The arguments are one command line, which the Windows program takes
     // apart itself, and the shell does for the POSIX one.
     bool shell_line = false;
-    // Set in the program's environment, beside LC_ALL=C.
+    // Set in the program's environment, beside LC_ALL=C (C.UTF-8 for Wine).
     std::vector<std::pair<std::string, std::string>> environment;
 };
 
@@ -130,6 +134,15 @@ inline std::string from_text_stream(const std::string& written) {
     return text;
 }
 
+// What Wine's console wrote to a terminal, less the cursor's hide and show
+// sequences around each write.
+inline std::string from_console(std::string shown) {
+    for (const std::string sequence : {"\x1b[?25l", "\x1b[?25h"})
+        for (auto at = shown.find(sequence); at != std::string::npos; at = shown.find(sequence, at))
+            shown.erase(at, sequence.size());
+    return shown;
+}
+
 // Reads the descriptors until the child has closed them all.
 inline void drain(std::vector<std::pair<int, std::string*>> streams) {
     std::vector<pollfd> fds;
@@ -193,7 +206,9 @@ inline result run(const std::filesystem::path& folder, const std::vector<std::st
             ::dup2(null, STDIN_FILENO) < 0 || ::chdir(folder.c_str()) != 0)
             ::_exit(127);
         ::signal(SIGPIPE, how.ignore_sigpipe ? SIG_IGN : SIG_DFL);
-        ::setenv("LC_ALL", "C", 1);  // the shell sorts the names of a pattern byte by byte
+        // The shell sorts the names of a pattern byte by byte; Wine takes
+        // arguments and the names on disk as UTF-8, as current systems write them.
+        ::setenv("LC_ALL", program.windows ? "C.UTF-8" : "C", 1);
         for (const auto& [name, value] : how.environment) ::setenv(name.c_str(), value.c_str(), 1);
         ::execvp(argv[0], argv.data());
         ::_exit(127);
@@ -209,6 +224,7 @@ inline result run(const std::filesystem::path& folder, const std::vector<std::st
     r.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
     r.peak_memory_kib = usage.ru_maxrss;
     if (program.windows) {
+        if (how.terminals) r.out = from_console(r.out);
         r.out = from_text_stream(r.out);
         r.err = from_text_stream(r.err);
     }
