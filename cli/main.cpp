@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
         return EXIT_SUCCESS;
     }
 
+    // Not a throwing new: a refused block must reach the one fatal
+    // diagnostic, not end the run with an uncaught exception.
     const std::unique_ptr<std::byte[]> frame_buffer(new (std::nothrow) std::byte[frame_buffer_size]);
     if (!frame_buffer) fatal(streams, "fatal error, no memory for frame buffer");
     const std::span<std::byte, frame_buffer_size> frame(frame_buffer.get(), frame_buffer_size);

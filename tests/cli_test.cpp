@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -380,6 +381,20 @@ TEST(samples, are_what_the_generator_makes) {
     }
     EXPECT_EQ(compared, 4u);
     fs::remove_all(made);
+}
+
+// The README opens with a listing of two samples: the command after "$ "
+// and the report below it, up to the end of the block.
+TEST(samples, give_the_readme_its_example_listing) {
+    std::ifstream readme(README_FILE);
+    std::string line, command, shown;
+    while (std::getline(readme, line) && !line.starts_with("$ tunepeek ")) {}
+    ASSERT_TRUE(line.starts_with("$ tunepeek ")) << "no example in the README";
+    std::istringstream words(line.substr(std::string("$ tunepeek ").size()));
+    std::vector<std::string> args;
+    for (std::string word; words >> word;) args.push_back(word);
+    while (std::getline(readme, line) && line != "```") shown += line + "\n";
+    EXPECT_EQ(launcher::run(fs::path(SAMPLES_DIR).parent_path(), args), (result{shown, "", 0}));
 }
 
 TEST(samples, are_listed_as_the_readme_shows) {

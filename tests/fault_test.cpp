@@ -93,21 +93,27 @@ TEST_F(faults, files_around_the_size_of_the_first_read) {
 }
 
 TEST_F(faults, empty_files_and_names_that_lead_to_no_file) {
-    if (on_windows()) GTEST_SKIP() << "symbolic links need rights that a Windows user seldom has";
     write_file(dir / "empty", {});
     fs::create_directory(dir / "folder");
-    fs::create_symlink("loop-b", dir / "loop-a");
-    fs::create_symlink("loop-a", dir / "loop-b");
-    fs::create_symlink("missing", dir / "dangling");
     const std::string too_long_component(300, 'n');
     write_file(dir / "song", silent_frames(mpeg1, 1) + id3v1_tag(titled));
-    const auto got = run({"empty", "folder/", "loop-a", "dangling", too_long_component, "song"}, dir);
+    std::vector<std::string> args{"empty", "folder/", too_long_component};
+    std::string err = "tunepeek: file too short to be an MP3: empty\n"
+                      "tunepeek: unable to open input file: folder/\n"
+                      "tunepeek: unable to open input file: " + too_long_component + "\n";
+    // Symbolic links need rights that a Windows user seldom has.
+    if (!on_windows()) {
+        fs::create_symlink("loop-b", dir / "loop-a");
+        fs::create_symlink("loop-a", dir / "loop-b");
+        fs::create_symlink("missing", dir / "dangling");
+        args.insert(args.end(), {"loop-a", "dangling"});
+        err += "tunepeek: unable to open input file: loop-a\n"
+               "tunepeek: unable to open input file: dangling\n";
+    }
+    args.push_back("song");
+    const auto got = run(args, dir);
     EXPECT_EQ(got.out, titled_entry("song", 16428, 1));
-    EXPECT_EQ(got.err, "tunepeek: file too short to be an MP3: empty\n"
-                       "tunepeek: unable to open input file: folder/\n"
-                       "tunepeek: unable to open input file: loop-a\n"
-                       "tunepeek: unable to open input file: dangling\n"
-                       "tunepeek: unable to open input file: " + too_long_component + "\n");
+    EXPECT_EQ(got.err, err);
     EXPECT_EQ(got.status, 0);
 }
 

@@ -114,6 +114,17 @@ TEST(id3v2_skip, a_header_across_the_end_of_the_first_read_is_found_and_nothing_
     EXPECT_EQ(file.reads, (reads{{0, 16384}, {16376, 16384}, {file.size() - 128, 128}}));
 }
 
+TEST(id3v2_skip, the_last_position_of_the_first_read_is_tested_once) {
+    // 16,380 is the last position whose four bytes the first read holds.
+    const auto tag = id3v2_tag(16349);  // ends at 16,376
+    memory_file file(tag + filled(4, 0) + bad_bitrate + silent_frames(mpeg1, 1) + no_tag_end);
+    const auto got = list(file, true);
+    EXPECT_EQ(got.err, "tunepeek: invalid bitrate index: 0x0 at: 0x3ffc in: f.mp3\n"
+                       "tunepeek: ID3 tag V2.X is not supported: f.mp3\n");
+    EXPECT_EQ(info_line(got.out), mpeg1_info);
+    EXPECT_EQ(file.reads, (reads{{0, 16384}, {16376, 16384}, {file.size() - 128, 128}}));
+}
+
 TEST(id3v2_skip, a_version_4_footer_is_part_of_the_tag) {
     // The footer's ten bytes hold a false header here, so that a search
     // starting there would take it.
@@ -164,12 +175,9 @@ TEST(id3v2_skip, nothing_after_the_tag_is_reported_with_the_bytes_searched) {
     }
 }
 
-// The per-file sequence against a file that misbehaves after it was opened.
-
-// A file held in memory that fails one of its reads, or loses its end
-// between the first read and the later ones, while its size stays as found
-// at open.
-
+// The per-file sequence against a file that misbehaves after it was opened:
+// a read that fails, or an end lost between the first read and the later
+// ones while the size stays as found at open.
 struct misbehaviour {
     const char* what;
     bytes content;
