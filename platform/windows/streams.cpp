@@ -22,6 +22,29 @@ bool is_console(HANDLE handle) {
 
 bool is_terminal(int stream) { return is_console(handle_of(stream)); }
 
+// The console's own characters: those of its output code page. In UTF-8
+// (chcp 65001) a valid sequence of a character that is no control is shown
+// as it is; in any other code page each byte (or double-byte character) has
+// a glyph, but the C0 controls and DEL.
+terminal_character terminal_character_at(std::string_view text) {
+    static const UINT code_page = ::GetConsoleOutputCP();
+    const auto lead = static_cast<unsigned char>(text[0]);
+    if (lead < 0x80) return {1, lead >= 0x20 && lead != 0x7F};
+    if (code_page != CP_UTF8) {
+        const std::size_t length = code_page != 0 && ::IsDBCSLeadByteEx(code_page, lead) && text.size() >= 2 ? 2 : 1;
+        return {length, true};
+    }
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 1;
+    wchar_t wide[2];
+    const int count = length <= text.size()
+                          ? ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(length), wide, 2)
+                          : 0;
+    if (count <= 0) return {1, false};  // a stray byte
+    WORD types[2] = {};
+    const bool control = ::GetStringTypeW(CT_CTYPE1, wide, count, types) && (types[0] & C1_CNTRL) != 0;
+    return {length, !control};
+}
+
 int write_all(int stream, std::string_view text) {
     const HANDLE handle = handle_of(stream);
     // Lines go out in pieces of a bounded size, each newline made CR LF on the way.
