@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/windows/console_handle.hpp"
+
 // The Windows program writes its two streams with WriteFile, each newline
 // as CR LF, and so learns the system's own error: the C runtime's write
 // turns a closed pipe into EINVAL.
@@ -13,8 +15,6 @@ HANDLE handle_of(int stream) { return ::GetStdHandle(stream == 1 ? STD_OUTPUT_HA
 
 }  // namespace
 
-// A terminal is a console. The C runtime's isatty() says yes for every
-// character device, "NUL" among them, and a file or pipe is never a console.
 bool is_console(HANDLE handle) {
     DWORD mode = 0;
     return ::GetConsoleMode(handle, &mode) != 0;
