@@ -1,6 +1,10 @@
 #include "cli/console.hpp"
 
+#include <algorithm>
+#include <array>
+
 #include "platform/streams.hpp"
+#include "report/memory.hpp"
 
 namespace tunepeek {
 namespace {
@@ -22,19 +26,46 @@ console::console(int out_stream, int err_stream, bool out_terminal, bool err_ter
     : out_stream_(out_stream), err_stream_(err_stream) {
     out.to_terminal = out_terminal;
     err.to_terminal = err_terminal;
-    // A block and the longest entry that can follow it before the next
-    // sync, so that the text never moves to a larger buffer.
-    if (out_stream_ >= 0) out.text.reserve(out_block_size + 64 * 1024);
 }
 
 void console::sync() {
-    if (out.to_terminal || out.text.size() >= out_block_size) check_out(write_out(out_stream_, out.text));
+    if (!out.text.empty() && !out_room_asked_) ask_out_room();
+    if (out.to_terminal || !out_blocks_ || out.text.size() >= out_block_size)
+        check_out(write_out(out_stream_, out.text));
     write_out(err_stream_, err.text);
 }
 
 void console::flush() {
     check_out(write_out(out_stream_, out.text));
     write_out(err_stream_, err.text);
+}
+
+// Asked for with the first report text, so that a run that reports nothing
+// (the usage text, the fatal error) needs no memory: a block and the
+// longest entry that can follow it before the next sync, so that the text
+// moves to a larger buffer only this once. Without that memory each entry is
+// written as it is made. A terminal is written at every sync anyway.
+void console::ask_out_room() {
+    out_room_asked_ = true;
+    if (out_stream_ >= 0 && !out.to_terminal)
+        out_blocks_ = with_memory([&] { out.text.reserve(out_block_size + 64 * 1024); });
+}
+
+void console::write_out_now(std::string_view text) {
+    flush();
+    if (out_stream_ >= 0) check_out(write_all(out_stream_, text));
+}
+
+void console::fatal(std::string_view message) {
+    flush();
+    constexpr std::string_view program = "tunepeek: ";
+    std::array<char, 256> line;
+    message = message.substr(0, line.size() - program.size() - 1);
+    auto end = std::copy(program.begin(), program.end(), line.begin());
+    end = std::copy(message.begin(), message.end(), end);
+    *end++ = '\n';
+    if (err_stream_ >= 0) write_all(err_stream_, {line.data(), static_cast<std::size_t>(end - line.begin())});
+    std::exit(EXIT_FAILURE);
 }
 
 // A report that cannot be written ends the run: going on would only lose

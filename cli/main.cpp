@@ -1,6 +1,4 @@
 #include <cstdlib>
-#include <memory>
-#include <new>
 #include <string>
 
 #include "cli/console.hpp"
@@ -9,6 +7,7 @@
 #include "mpeg/stream.hpp"
 #include "platform/input_file.hpp"
 #include "platform/streams.hpp"
+#include "report/memory.hpp"
 #include "words/arguments.hpp"
 
 using namespace tunepeek;
@@ -24,15 +23,14 @@ int main(int argc, char** argv) {
         return more;
     };
     if (!next_word()) {
-        for (auto usage_line : usage_lines) line(streams.out, usage_line);
-        streams.flush();
+        streams.write_out_now(usage_text);
         return EXIT_SUCCESS;
     }
 
-    // Not a throwing new: a refused block must reach the one fatal
+    // Not new, nothrow or not: a refused block must reach the one fatal
     // diagnostic, not end the run with an uncaught exception.
-    const std::unique_ptr<std::byte[]> frame_buffer(new (std::nothrow) std::byte[frame_buffer_size]);
-    if (!frame_buffer) fatal(streams, "fatal error, no memory for frame buffer");
+    const auto frame_buffer = allocate_block<std::byte>(frame_buffer_size);
+    if (!frame_buffer) streams.fatal("fatal error, no memory for frame buffer");
     const std::span<std::byte, frame_buffer_size> frame(frame_buffer.get(), frame_buffer_size);
 
     bool verbose = false;

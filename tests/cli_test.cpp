@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -174,6 +176,24 @@ TEST_F(program, response_files_give_their_words_in_place) {
                       0}));
 }
 
+// Quotes keep literal only what they enclose: an unquoted pattern
+// character still makes a pattern, an unquoted "@" in front still names a
+// response file, whose name is the rest of the word less its quotes.
+TEST_F(program, quotes_in_response_files_hold_only_what_they_enclose) {
+    for (const char* name : {"My Music/a.mp3", "My Music/b.mp3", "[ab].mp3", "a.mp3", "b.mp3"})
+        write(name, one_second + no_tag);
+    write_text("my list.txt", "a.mp3\n");
+    write_text("list", "\"My Music\"/*.mp3 \"[ab]\"* [ab].mp3 @\"my list.txt\" \"@my list.txt\" '@'list \"*\".mp3\n");
+    const auto entry = [](const std::string& name) { return "File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n"; };
+    EXPECT_EQ(run({"@list"}),
+              (result{entry("My Music/a.mp3") + entry("My Music/b.mp3") + entry("[ab].mp3") + entry("a.mp3") +
+                          entry("b.mp3") + entry("a.mp3") + "Total  : 6 files 96K 0:06s\n",
+                      "tunepeek: unable to open input file: @my list.txt\n"
+                      "tunepeek: unable to open input file: @list\n"
+                      "tunepeek: unable to open input file: *.mp3\n",
+                      0}));
+}
+
 TEST_F(program, command_line_words_are_not_expanded_again) {
     write("a.mp3", one_second + no_tag);
     EXPECT_EQ(run({"*.mp3"}), (result{"", "tunepeek: unable to open input file: *.mp3\n", 0}));
@@ -252,6 +272,25 @@ TEST_F(program, command_line_words_are_split_and_their_patterns_expanded) {
                       "tunepeek: unable to open input file: *.mp3\n"
                       "tunepeek: unable to open input file: no*.such\n",
                       0}));
+}
+
+// The same on a command line: where the shell makes the words (POSIX) it
+// follows these rules too, and the Windows program follows them itself.
+TEST_F(program, quotes_on_the_command_line_hold_only_what_they_enclose) {
+    for (const char* name : {"My Music/a.mp3", "My Music/b.mp3", "[ab].mp3", "a.mp3"})
+        write(name, one_second + no_tag);
+    write_text("my list.txt", "a.mp3\n");
+    const auto entry = [](const std::string& name) { return "File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n"; };
+    EXPECT_EQ(run_line("\"My Music\"/*.mp3 \"[ab]\"* @\"my list.txt\" \"*\".mp3"),
+              (result{entry("My Music/a.mp3") + entry("My Music/b.mp3") + entry("[ab].mp3") + entry("a.mp3") +
+                          "Total  : 4 files 64K 0:04s\n",
+                      "tunepeek: unable to open input file: *.mp3\n", 0}));
+    // The shell leaves no trace of quotes around an "@"; the Windows program keeps the word a name.
+    if (on_windows()) {
+        EXPECT_EQ(run_line("\"@my list.txt\" '@'x"),
+                  (result{"", "tunepeek: unable to open input file: @my list.txt\n"
+                              "tunepeek: unable to open input file: @x\n", 0}));
+    }
 }
 
 TEST_F(program, windows_words_quotes_cases_and_devices) {
@@ -364,6 +403,38 @@ TEST_F(program, windows_devices_are_refused_unopened) {
                            "tunepeek: unable to open input file: @COM9\n"
                            "tunepeek: unable to open input file: com9\n",
                            0}));
+}
+
+// The manual's command that picks the names left unlisted out of the
+// diagnostics, run on a listing where listed files have diagnostics too.
+TEST_F(program, the_manuals_command_names_the_files_that_were_not_listed) {
+    if (on_windows()) GTEST_SKIP() << "the command is one for a POSIX shell";
+    std::ifstream manual(MANUAL_FILE);
+    std::string text, command;
+    while (std::getline(manual, text) && text != "The names that were not listed, one a line (nothing when every file was")
+        ;
+    while (std::getline(manual, text) && text != ".EX")
+        ;
+    ASSERT_TRUE(std::getline(manual, command)) << "no command in the manual";
+    for (const auto& [escape, plain] : {std::pair{"\\-", "-"}, {"\\(aq", "'"}, {"\\(ha", "^"}, {"\\e", "\\"}})
+        for (auto at = command.find(escape); at != std::string::npos; at = command.find(escape, at + 1))
+            command.replace(at, std::strlen(escape), plain);
+
+    write("listed.mp3", one_second + no_tag);
+    write("id3v2.mp3", id3v2_title_tag("Hi", 100) + one_second + no_tag);  // listed, with a note
+    write("short", filled(100, 0));
+    write("silence", filled(1000, 0));
+    write("noise after: a tag", id3v2_title_tag("Hi", 100) + filled(1000, 0));
+    const auto listing = run({"-v", "listed.mp3", "id3v2.mp3", "short", "missing: a name", "silence",
+                              "noise after: a tag"});
+    ASSERT_NE(listing.err.find("tunepeek: ID3 tag V2.X is not supported: id3v2.mp3\n"), std::string::npos) << listing.err;
+    write_text("mp3.problems", listing.err);
+    std::string names;
+    FILE* const shell = ::popen(("cd '" + folder.string() + "' && " + command).c_str(), "r");
+    ASSERT_NE(shell, nullptr);
+    for (int c; (c = std::fgetc(shell)) != EOF;) names += static_cast<char>(c);
+    EXPECT_EQ(::pclose(shell), 0) << command;
+    EXPECT_EQ(names, "short\nmissing: a name\nsilence\nnoise after: a tag\n") << command << "\n" << listing.err;
 }
 
 TEST(samples, are_what_the_generator_makes) {

@@ -172,15 +172,72 @@ TEST_F(faults, a_run_over_100000_files_keeps_its_totals_and_its_memory) {
     EXPECT_EQ(large_run.status, 0);
     EXPECT_EQ(small_run.status, 0);
 #ifndef UNDER_ADDRESS_SANITIZER
-    // The response file is held whole (588,890 bytes); beyond it nothing may
-    // grow with the number of files. A leak of 8 bytes a file would pass the bound.
-    const long list_kib = long(fs::file_size(fs::path(large) / "list") / 1024);
+    // The response file is read in pieces and its words handed out one at a
+    // time: nothing may grow with the number of files. A leak of 8 bytes a
+    // file, or the list (588,890 bytes) held whole, would break the bound.
     if (on_windows()) return;  // the peak measured is Wine's
     std::printf("max RSS: %ld KiB for 1,000 files, %ld KiB for 100,000\n", small_run.peak_memory_kib,
                 large_run.peak_memory_kib);
-    EXPECT_LE(large_run.peak_memory_kib - small_run.peak_memory_kib, list_kib + 512)
+    EXPECT_LE(large_run.peak_memory_kib - small_run.peak_memory_kib, 256)
         << "1,000 files: " << small_run.peak_memory_kib << " KiB, 100,000 files: " << large_run.peak_memory_kib << " KiB";
 #endif
+}
+
+// A response file of 1 TiB that holds no white space (a sparse file reads
+// as zero bytes) is one word longer than any name: it is reported without
+// being read to its end, and the run goes on.
+TEST_F(faults, a_sparse_response_file_of_1_tib_is_reported_and_the_run_goes_on) {
+    write_file(dir / "song", silent_frames(mpeg1, 1) + id3v1_tag(titled));
+    { std::ofstream(dir / "sparse.list"); }
+    fs::resize_file(dir / "sparse.list", std::uintmax_t{1} << 40);
+    EXPECT_EQ(run({"@sparse.list", "song"}, dir),
+              (launcher::result{titled_entry("song", 16428, 1),
+                                "tunepeek: word too long in response file: @sparse.list\n", 0}));
+}
+
+// ---------------------------------------------------------------------------
+// A system short of memory: malloc refuses every request from a size on
+// (support/refuse_memory.cpp, preloaded).
+
+struct short_of_memory_case {
+    const char* name;
+    std::size_t refused_from;
+    std::vector<std::string> args;
+    std::string out, err;
+    int status;
+};
+
+TEST_F(faults, short_of_memory_only_the_frame_buffer_is_fatal) {
+    if (on_windows()) GTEST_SKIP() << "a library preloaded into Wine would refuse Wine's memory";
+#ifdef UNDER_ADDRESS_SANITIZER
+    GTEST_SKIP() << "AddressSanitizer's allocator takes the place of malloc";
+#endif
+    write_file(dir / "song", silent_frames(mpeg1, 1) + id3v1_tag(titled));
+    // 2,100 names that a pattern matches: more than fit in 64 KiB of names.
+    for (int i = 0; i < 2100; ++i) write_file(dir / (std::to_string(i) + ".x"), {});
+    std::ofstream(dir / "list") << "*.x song\n";
+    const std::string fatal = "tunepeek: fatal error, no memory for frame buffer\n";
+    const std::string usage = run({}, dir).out;  // as printed with memory to spare
+    const std::string two_songs = titled_entry("song", 16428, 1) + titled_entry("song", 16428, 1) +
+                                  "Total  : 2 files 32K 0:02s\n";
+    const short_of_memory_case cases[] = {
+        // The usage text and the fatal error need no memory at all.
+        {"no memory: usage", 1, {}, usage, "", 0},
+        {"no memory: a file", 1, {"song"}, "", fatal, 1},
+        {"no 16,386 bytes", 16386, {"-v", "song"}, "", fatal, 1},
+        // A response file's piece is refused: that word is reported, then the frame buffer is.
+        {"no piece of a response file", 16386, {"@list", "song"}, "", "tunepeek: not enough memory for: @list\n" + fatal, 1},
+        // No room for output's blocks (written entry by entry) nor for a pattern's 2,100 names.
+        {"no 64 KiB", 65537, {"@list"}, titled_entry("song", 16428, 1), "tunepeek: not enough memory for: *.x\n", 0},
+        {"no 64 KiB, unbuffered", 65537, {"song", "song"}, two_songs, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        launcher::options how;
+        how.environment = {{"LD_PRELOAD", REFUSE_MEMORY_LIBRARY}, {"TUNEPEEK_REFUSE_FROM", std::to_string(c.refused_from)}};
+        const auto got = run(c.args, dir, how);
+        EXPECT_EQ(got, (launcher::result{c.out, c.err, c.status}));
+    }
 }
 
 // ---------------------------------------------------------------------------

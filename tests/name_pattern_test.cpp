@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "words/name_pattern.hpp"
+#include "words/words.hpp"
 
 using tunepeek::name_matches;
 using tunepeek::same_ascii_letter;
@@ -88,6 +89,28 @@ TEST(name_pattern, letters_of_several_bytes_match_by_the_platforms_comparison) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(name_matches(c.pattern, c.name, same_test_letter), c.matches) << c.pattern << " ~ " << c.name;
+}
+
+// A quoted metacharacter in a pattern stands only for itself, in a set too.
+TEST(name_pattern, quoted_bytes_match_only_themselves) {
+    const match_case cases[] = {
+        {"\"*\".mp3", "*.mp3", true},   {"\"*\".mp3", "a.mp3", false},
+        {"'?'*", "?x", true},           {"'?'*", "ax", false},
+        {"*\"*\"", "x*", true},         {"*\"*\"", "x", false},
+        {"\"a*b\"*", "a*bcd", true},    {"\"a*b\"*", "aXbcd", false},
+        {"\"[\"ab]", "[ab]", true},     {"\"[\"ab]", "a", false},
+        {"[a\"]\"]", "]", true},        {"[a\"]\"]", "a", true},       {"[a\"]\"]", "b", false},
+        {"[\"!\"a]", "!", true},        {"[\"!\"a]", "b", false},
+        {"[a\"-\"c]", "-", true},       {"[a\"-\"c]", "b", false},
+        {"'S'*", "s", true, false},     // case is the file system's, quoted or not
+    };
+    for (const auto& c : cases) {
+        std::size_t position = 0;
+        tunepeek::response_word word;
+        ASSERT_TRUE(tunepeek::next_response_word(c.pattern, position, word));
+        EXPECT_EQ(name_matches(word.pattern(), c.name, same_ascii_letter), c.matches) << c.pattern << " ~ " << c.name;
+        EXPECT_EQ(name_matches(word.pattern(), c.name, nullptr), c.matches_with_case) << c.pattern << " ~ " << c.name;
+    }
 }
 
 // Every text up to `length` bytes long made of `alphabet`.
