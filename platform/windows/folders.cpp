@@ -12,7 +12,7 @@ std::size_t character_length(std::string_view text) {
     static const UINT code_page = ::GetACP();
     const auto lead = static_cast<unsigned char>(text[0]);
     std::size_t length = 1;
-    if (code_page == CP_UTF8) length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (code_page == CP_UTF8) length = utf8_sequence_length(lead);
     else if (::IsDBCSLeadByteEx(code_page, lead)) length = 2;
     return length <= text.size() ? length : 1;
 }

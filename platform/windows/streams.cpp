@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/windows/console_handle.hpp"
+#include "platform/windows/system_names.hpp"
 
 // The Windows program writes its two streams with WriteFile, each newline
 // as CR LF, and so learns the system's own error: the C runtime's write
@@ -34,7 +35,7 @@ terminal_character terminal_character_at(std::string_view text) {
         const std::size_t length = code_page != 0 && ::IsDBCSLeadByteEx(code_page, lead) && text.size() >= 2 ? 2 : 1;
         return {length, true};
     }
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 1;
+    const std::size_t length = utf8_sequence_length(lead);
     wchar_t wide[2];
     const int count = length <= text.size()
                           ? ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(length), wide, 2)

@@ -28,6 +28,11 @@ system_name to_system_name(const std::string& name);
 // reading, writing or renaming the file meanwhile, as they may on POSIX.
 HANDLE open_to_read(const std::string& name);
 
+// The length of the UTF-8 sequence that `lead` begins (1 for a byte that begins none).
+inline std::size_t utf8_sequence_length(unsigned char lead) {
+    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 1;
+}
+
 // A name the system gave, as bytes in the active code page.
 std::string from_system_name(std::wstring_view name);
 
