@@ -1,12 +1,13 @@
 #include "cli/console.hpp"
 
+#include <algorithm>
+#include <array>
+
 #include "platform/streams.hpp"
+#include "report/memory.hpp"
 
 namespace tunepeek {
 namespace {
-
-// Report blocks when standard output is a file or pipe.
-constexpr std::size_t out_block_size = 64 * 1024;
 
 // 0, or the error of the write that failed; the text is spent either way.
 int write_out(int stream, std::string& text) {
@@ -16,25 +17,58 @@ int write_out(int stream, std::string& text) {
     return error;
 }
 
+// The platform's terminal characters, in the sink's words.
+leading_character on_terminal(std::string_view text) {
+    const auto character = terminal_character_at(text);
+    return {character.length, character.printable};
+}
+
 }  // namespace
 
 console::console(int out_stream, int err_stream, bool out_terminal, bool err_terminal)
     : out_stream_(out_stream), err_stream_(err_stream) {
     out.to_terminal = out_terminal;
     err.to_terminal = err_terminal;
-    // A block and the longest entry that can follow it before the next
-    // sync, so that the text never moves to a larger buffer.
-    if (out_stream_ >= 0) out.text.reserve(out_block_size + 64 * 1024);
+    if (out_terminal || err_terminal) out.charset = err.charset = on_terminal;
 }
 
 void console::sync() {
-    if (out.to_terminal || out.text.size() >= out_block_size) check_out(write_out(out_stream_, out.text));
+    if (!out.text.empty() && !out_room_asked_) ask_out_room();
+    if (out.to_terminal || !out_blocks_ || out.text.size() >= output_buffer_size().block)
+        check_out(write_out(out_stream_, out.text));
     write_out(err_stream_, err.text);
 }
 
 void console::flush() {
     check_out(write_out(out_stream_, out.text));
     write_out(err_stream_, err.text);
+}
+
+// Asked for with the first report text, so that a run that reports nothing
+// (the usage text, the fatal error) needs no memory: the platform's block
+// and room for the longest entry that can follow it before the next sync. Without that memory each entry is
+// written as it is made. A terminal is written at every sync anyway.
+void console::ask_out_room() {
+    out_room_asked_ = true;
+    if (out_stream_ >= 0 && !out.to_terminal)
+        out_blocks_ = with_memory([&] { out.text.reserve(output_buffer_size().reserve); });
+}
+
+void console::write_out_now(std::string_view text) {
+    flush();
+    if (out_stream_ >= 0) check_out(write_all(out_stream_, text));
+}
+
+void console::fatal(std::string_view message) {
+    flush();
+    constexpr std::string_view program = "tunepeek: ";
+    std::array<char, 256> line;
+    message = message.substr(0, line.size() - program.size() - 1);
+    auto end = std::copy(program.begin(), program.end(), line.begin());
+    end = std::copy(message.begin(), message.end(), end);
+    *end++ = '\n';
+    if (err_stream_ >= 0) write_all(err_stream_, {line.data(), static_cast<std::size_t>(end - line.begin())});
+    std::exit(EXIT_FAILURE);
 }
 
 // A report that cannot be written ends the run: going on would only lose

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <string_view>
 
 #include "report/sink.hpp"
 
@@ -8,8 +9,9 @@ namespace tunepeek {
 
 // Standard output and standard error. Standard error is written at every
 // sync, as if unbuffered; standard output then too when it is a terminal,
-// so that report and diagnostics keep their order there, and otherwise in
-// large blocks. A console whose streams are -1 keeps its text (tests).
+// so that report and diagnostics keep their order there, or when there is
+// no memory for its blocks, and otherwise in large blocks. A console whose
+// streams are -1 keeps its text (tests).
 class console {
 public:
     console(int out_stream, int err_stream, bool out_terminal, bool err_terminal);
@@ -23,21 +25,22 @@ public:
     void sync();
     // Writes everything still held; may end the run as sync() does.
     void flush();
+    // Writes `text` to standard output at once, without holding it (so
+    // without memory); may end the run as sync() does.
+    void write_out_now(std::string_view text);
+    // The one diagnostic that ends the run (status 1): written without
+    // memory, since it may be the want of memory that it reports.
+    [[noreturn]] void fatal(std::string_view message);
 
 private:
     // Ends the run with status 1 when standard output could not be written.
     void check_out(int error);
+    void ask_out_room();
 
     int out_stream_;
     int err_stream_;
+    bool out_room_asked_ = false;
+    bool out_blocks_ = false;  // standard output is written in blocks
 };
-
-// The one diagnostic that ends the run: written, then the process ends with status 1.
-template <typename... Parts>
-[[noreturn]] void fatal(console& streams, const Parts&... parts) {
-    warn(streams.err, parts...);
-    streams.flush();
-    std::exit(EXIT_FAILURE);
-}
 
 }  // namespace tunepeek

@@ -23,13 +23,20 @@ struct file_reads {
     static constexpr std::size_t most_reads = 4;
     static constexpr std::size_t most_bytes = first_read_size + frame_read_size + id3v1_tag_size;
 
+    // One read of the sequence: the first read_at at an offset and those
+    // that went on where it stopped short (some file systems give fewer
+    // bytes than asked before the end).
     struct read {
         std::int64_t offset = 0;
         std::size_t asked = 0;
-        std::int64_t count = 0;  // as read_at returned it
+        std::int64_t count = 0;  // the bytes they brought in all, or -1 when one failed
+        std::size_t at = 0;      // where those bytes begin in `bytes`
     };
 
     bool opened = false;
+    // False when there was no memory to gather them: the file is then
+    // listed from the file itself.
+    bool complete = true;
     std::int64_t size = 0;
     std::size_t read_count = 0;
     std::array<read, most_reads> reads;
@@ -40,6 +47,10 @@ struct file_reads {
 // Reads of an open file what its entry needs, into `into`: the per-file
 // sequence run over the file without a report.
 void gather_reads(byte_source& file, file_reads& into);
+// Obtains what the calling thread needs to gather, so that what a worker
+// holds is held from its start, whatever it reads later; false without the
+// memory for it.
+bool prepare_to_gather();
 
 // A file made of gathered reads: each read_at is answered from them.
 class gathered_file final : public byte_source {
@@ -51,7 +62,8 @@ public:
 private:
     const file_reads& reads_;
     std::size_t next_read_ = 0;
-    std::size_t next_byte_ = 0;
+    const std::byte* last_end_ = nullptr;  // just past the bytes the last read gave
+    std::int64_t last_end_offset_ = -1;
 };
 
 }  // namespace tunepeek

@@ -10,9 +10,21 @@
 namespace tunepeek {
 namespace {
 
+// Some file systems (network, FUSE, /proc) return fewer bytes than asked
+// before the end, so a read goes on until the bytes asked are in or the
+// file ends as its size at open says; a read that brings nothing ends it
+// (the file shrank). A local file gives all in one read. A failed read
+// counts as nothing read, whatever came before it.
 std::span<const std::byte> read_span(byte_source& file, std::int64_t offset, std::span<std::byte> into) {
-    const auto count = file.read_at(offset, into);
-    return into.first(count > 0 ? static_cast<std::size_t>(count) : 0);
+    std::size_t got = 0;
+    const auto at = [&] { return offset + static_cast<std::int64_t>(got); };
+    do {
+        const auto count = file.read_at(at(), into.subspan(got));
+        if (count < 0) return {};
+        if (count == 0) break;
+        got += static_cast<std::size_t>(count);
+    } while (got < into.size() && at() < file.size());
+    return into.first(got);
 }
 
 struct search_result {

@@ -5,12 +5,16 @@
 #include <string_view>
 
 #include "cli/console.hpp"
-#include "platform/byte_source.hpp"
 #include "mpeg/stream.hpp"
+#include "platform/byte_source.hpp"
 
 namespace tunepeek {
 
-// The first read fills at most frame_read_size bytes; the two beyond are never read into.
+// The block the program has always obtained for its reads: frame_read_size
+// bytes and two spare ones, room for a search that would look past the
+// bytes read at the last positions. This search never does (a header needs
+// all four of its bytes among those read), so the two are never touched;
+// the fuzz target of the sequence checks that they stay so.
 inline constexpr std::size_t frame_buffer_size = 16386;
 
 // The head is read in two steps: this many bytes (a page, which holds the

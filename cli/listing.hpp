@@ -72,15 +72,22 @@ void list_one_by_one(listing& list, const word_source& next_word, Opener open) {
 // nothing was taken from `next_word` then.
 template <typename Opener>
 bool list_ahead(listing& list, read_ahead::shape how, const word_source& next_word, Opener open) {
-    read_ahead ahead(how, next_word, [open](const std::string& word, file_reads& reads) {
+    const auto gather = [open](const std::string& word, file_reads& reads) {
         reads.opened = false;
+        reads.complete = true;
         if (is_option(word)) return;
         auto file = open(word);
         if (file) gather_reads(*file, reads);
-    });
+    };
+    read_ahead ahead(how, next_word, gather, prepare_to_gather);
     if (!ahead.start()) return false;
     while (const listed_word* next = ahead.next()) {
         list.notes(next->notes);
+        if (!next->reads.complete) {
+            auto file = open(next->word);
+            list.entry(next->word, file ? &*file : nullptr);
+            continue;
+        }
         gathered_file file(next->reads);
         list.entry(next->word, next->reads.opened ? &file : nullptr);
     }

@@ -1,7 +1,5 @@
 #include <cstdlib>
 #include <deque>
-#include <memory>
-#include <new>
 #include <string>
 #include <utility>
 
@@ -12,6 +10,7 @@
 #include "platform/input_file.hpp"
 #include "platform/streams.hpp"
 #include "platform/threads.hpp"
+#include "report/memory.hpp"
 #include "words/arguments.hpp"
 
 using namespace tunepeek;
@@ -41,9 +40,27 @@ int main(int argc, char** argv) {
     // with the word they precede, until the entries before it are written.
     sink word_notes;
     word_notes.to_terminal = streams.err.to_terminal;
+    word_notes.charset = streams.err.charset;
     argument_words words(argc, argv, word_notes);
+    std::string first_word;
+    const bool any_word = words.next(first_word);
+    streams.err.text += word_notes.text;
+    word_notes.text.clear();
+    streams.sync();
+    if (!any_word) {
+        streams.write_out_now(usage_text);
+        return EXIT_SUCCESS;
+    }
+
+    // Not new, nothrow or not: a refused block must reach the one fatal
+    // diagnostic, not end the run with an uncaught exception.
+    const auto frame_buffer = allocate_block<std::byte>(frame_buffer_size);
+    if (!frame_buffer) streams.fatal("fatal error, no memory for frame buffer");
+    listing list{streams, std::span<std::byte, frame_buffer_size>(frame_buffer.get(), frame_buffer_size)};
+
     // The words taken but not yet listed, and the notes after the last word.
     std::deque<std::pair<std::string, std::string>> pending;
+    pending.emplace_back(std::move(first_word), std::string());
     bool words_ended = false;
     std::string closing_notes;
     const auto take_word = [&] {
@@ -67,17 +84,6 @@ int main(int argc, char** argv) {
         pending.pop_front();
         return true;
     };
-
-    if (!take_word()) {
-        streams.err.text += closing_notes;
-        for (auto usage_line : usage_lines) line(streams.out, usage_line);
-        streams.flush();
-        return EXIT_SUCCESS;
-    }
-
-    const std::unique_ptr<std::byte[]> frame_buffer(new (std::nothrow) std::byte[frame_buffer_size]);
-    if (!frame_buffer) fatal(streams, "fatal error, no memory for frame buffer");
-    listing list{streams, std::span<std::byte, frame_buffer_size>(frame_buffer.get(), frame_buffer_size)};
 
     const auto open = [](const std::string& name) { return input_file::open(name); };
     bool listed = false;

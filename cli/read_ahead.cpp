@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <new>
 #include <system_error>
 #include <utility>
 
 #include "platform/threads.hpp"
+#include "report/memory.hpp"
 
 namespace tunepeek {
 
@@ -29,8 +29,8 @@ read_ahead::shape read_ahead::for_this_machine() {
     return how;
 }
 
-read_ahead::read_ahead(shape how, word_source words, gatherer gather)
-    : how_(how), words_(std::move(words)), gather_(std::move(gather)) {}
+read_ahead::read_ahead(shape how, word_source words, gatherer gather, std::function<bool()> prepare)
+    : how_(how), words_(std::move(words)), gather_(std::move(gather)), prepare_(std::move(prepare)) {}
 
 read_ahead::~read_ahead() {
     if (!workers_ || !workers_[0].joinable()) return;
@@ -45,9 +45,13 @@ read_ahead::~read_ahead() {
 }
 
 bool read_ahead::start() {
-    slots_.reset(new (std::nothrow) slot[how_.window]);
-    workers_.reset(new (std::nothrow) std::thread[std::max(1u, how_.workers)]);
-    if (!slots_ || !workers_) return false;
+    // Not make_unique, which would clear every slot's bytes: only the bytes
+    // read are ever touched.
+    const bool room = with_memory([&] {
+        slots_.reset(new slot[how_.window]);
+        workers_.reset(new std::thread[std::max(1u, how_.workers)]);
+    });
+    if (!room) return false;
     try {
         workers_[0] = std::thread([this] {
             start_workers();
@@ -108,6 +112,7 @@ void read_ahead::gather(std::uint64_t index) {
 }
 
 void read_ahead::work() {
+    if (!prepare_()) return;
     bool waited_on_device = false;
     for (;;) {
         auto first = claimed_.load(std::memory_order_relaxed);

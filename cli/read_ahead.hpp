@@ -51,7 +51,9 @@ public:
     // What suits this machine (platform/threads.hpp).
     static shape for_this_machine();
 
-    read_ahead(shape how, word_source words, gatherer gather);
+    // `prepare` runs on each worker as it starts, so that what a worker
+    // holds it holds from then on (false: it cannot gather, and ends).
+    read_ahead(shape how, word_source words, gatherer gather, std::function<bool()> prepare);
     ~read_ahead();
     read_ahead(const read_ahead&) = delete;
     read_ahead& operator=(const read_ahead&) = delete;
@@ -84,6 +86,7 @@ private:
     const shape how_;
     word_source words_;
     gatherer gather_;
+    std::function<bool()> prepare_;
     std::unique_ptr<slot[]> slots_;
     std::unique_ptr<std::thread[]> workers_;
     // Written by the first worker as it starts the others; read once it has been joined.

@@ -1,20 +1,19 @@
 #pragma once
 
-#include <array>
 #include <string_view>
 
 namespace tunepeek {
 
-inline constexpr std::array<std::string_view, 9> usage_lines{
-    "tunepeek " TUNEPEEK_VERSION " - lists MPEG audio files and their ID3 version 1 tags",
-    "",
-    "Usage: tunepeek [options] <filename(s)>",
-    "",
-    "Options are:",
-    "-v         Verbose output",
-    "",
-    "Displays the ID3 tag in an MP3 file if present.",
-    "Wildcards in the filename are allowed.",
-};
+// Written as it stands, so that it needs no memory.
+inline constexpr std::string_view usage_text =
+    "tunepeek " TUNEPEEK_VERSION " - lists MPEG audio files and their ID3 version 1 tags\n"
+    "\n"
+    "Usage: tunepeek [options] <filename(s)>\n"
+    "\n"
+    "Options are:\n"
+    "-v         Verbose output\n"
+    "\n"
+    "Displays the ID3 tag in an MP3 file if present.\n"
+    "Wildcards in the filename are allowed.\n";
 
 }  // namespace tunepeek

@@ -7,8 +7,12 @@
 //                     smaller by byte 1 (it grew)
 //           bits 4-5: which read fails (0: none, 1 to 3: the first to the third)
 //           bit 6:    every read returns at most 1,000 bytes less than asked
+//           bit 7:    every read returns at most 509 bytes (as a network
+//                     file system may); the file still behaves
 // The sequence may read only inside the file and the frame buffer's first
-// 16,384 bytes, at most three times; whatever it prints must agree with
+// 16,384 bytes, at most three times; a read that comes up short may go on
+// in pieces, each one after a piece that brought bytes (a file that neither
+// comes up short nor shrank needs none); whatever it prints must agree with
 // the totals it adds to.
 
 #include <algorithm>
@@ -110,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.set_size(file_size);
     file.failing_read = static_cast<int>(behaviour >> 4 & 3);
     if (behaviour & 0x40) file.short_by = 1000;
+    if (behaviour & 0x80) file.most_per_read = 509;
 
     // The two bytes beyond the first read's 16,384 must never be written.
     static std::array<std::byte, frame_buffer_size> frame_buffer;
@@ -119,7 +124,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     run_totals totals;
     list_file(file, "f.mp3", verbose, frame_buffer, totals, streams);
     FUZZ_REQUIRE(frame_buffer[frame_read_size] == std::byte{0xA5} && frame_buffer[frame_read_size + 1] == std::byte{0xA5});
-    FUZZ_REQUIRE(file.reads.size() <= 3);
+    // A piece that starts where the last one ended, after it brought bytes,
+    // and asks for the rest continues that read.
+    std::size_t reads_begun = 0;
+    for (std::size_t i = 0; i < file.reads.size(); ++i) {
+        const auto& [offset, asked] = file.reads[i];
+        const bool continues = i > 0 && offset > file.reads[i - 1].first &&
+                               offset - file.reads[i - 1].first == std::int64_t(file.reads[i - 1].second - asked);
+        if (!continues) ++reads_begun;
+    }
+    FUZZ_REQUIRE(reads_begun <= 3);
+    const bool whole_reads = (behaviour & 0xC0) == 0 && (behaviour >> 2 & 3) != 1;
+    if (whole_reads) FUZZ_REQUIRE(file.reads.size() <= 3);
     for (const auto& [offset, asked] : file.reads) {
         FUZZ_REQUIRE(offset >= 0 && offset <= std::max<std::int64_t>(file_size, 0));
         FUZZ_REQUIRE(asked <= frame_read_size);

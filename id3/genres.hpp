@@ -40,6 +40,8 @@ inline constexpr std::array<std::string_view, 148> genre_names{
     "Anime", "JPop", "Synthpop",                                                   // 145
 };
 
+// A name left out of the list above would shift every name after it by one
+// and leave the last entry empty: the array's size alone would not show it.
 static_assert(genre_names.size() == 148 && !genre_names.back().empty());
 
 }  // namespace tunepeek

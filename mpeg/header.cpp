@@ -69,7 +69,10 @@ std::uint64_t eight_bytes_at(std::span<const std::byte> bytes, std::size_t at) {
 
 // Whether an acceptable header may begin at one of the eight positions from
 // `at` on: the search's own tests, which never look at the fourth byte.
-// Needs ten bytes from `at` on.
+// Needs ten bytes from `at` on. If find_mpeg_header's tests change, this
+// filter must change with them: it may let through a position that fails
+// them, never pass over one that succeeds (the header tests compare the
+// search with and without reports, which takes no shortcut).
 bool eight_may_begin_header(std::span<const std::byte> bytes, std::size_t at) {
     const auto first = eight_bytes_at(bytes, at);
     const auto second = eight_bytes_at(bytes, at + 1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -36,6 +37,9 @@ public:
     std::int64_t size() const { return size_; }
     // Reads the next bytes: the count, 0 at the end, -1 on an error.
     std::int64_t read(std::span<char> into);
+    // How many bytes a read had best ask for: large where memory is plenty,
+    // small on MS-DOS, where the stack and all data share 64 KiB.
+    static std::size_t read_size();
 
 private:
     static constexpr std::intptr_t closed = -1;

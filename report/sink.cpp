@@ -1,18 +1,26 @@
 #include "report/sink.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
 namespace tunepeek {
+
+leading_character bytes_but_controls(std::string_view text) {
+    const auto byte = static_cast<unsigned char>(text.front());
+    return {1, byte >= 0x20 && byte != 0x7F};
+}
 
 void put(sink& to, outside text) {
     if (!to.to_terminal) {
         to.text += text.text;
         return;
     }
-    for (char c : text.text) {
-        const auto byte = static_cast<unsigned char>(c);
-        to.text += (byte < 0x20 || byte == 0x7F) ? '?' : c;
+    for (auto rest = text.text; !rest.empty();) {
+        const auto character = to.charset(rest);
+        const auto length = std::clamp<std::size_t>(character.length, 1, rest.size());
+        to.text += character.printable ? rest.substr(0, length) : std::string_view("?");
+        rest.remove_prefix(length);
     }
 }
 

@@ -1,18 +1,37 @@
 #pragma once
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace tunepeek {
 
+// The character at the front of some text, as a terminal takes it: its
+// length in bytes and whether the terminal shows it as what it is.
+struct leading_character {
+    std::size_t length;
+    bool printable;
+};
+
+// A terminal's characters: tells the one at the front of `text` (never
+// empty). The platform knows them (on POSIX by the locale); the console
+// hands them down.
+using terminal_charset = leading_character (*)(std::string_view text);
+
+// One byte a character, each shown as it is but the C0 controls and DEL: a
+// terminal that has a glyph for every other byte.
+leading_character bytes_but_controls(std::string_view text);
+
 // Text bound for standard output or standard error. Lines collect in `text`
 // until the console writes them; `to_terminal` tells whether that stream is a
-// terminal, where text from outside must not be able to send control sequences.
+// terminal, where text from outside must not be able to send control
+// sequences, and `charset` which characters that terminal shows.
 struct sink {
     std::string text;
     bool to_terminal = false;
+    terminal_charset charset = bytes_but_controls;
 };
 
 // Text that came from outside the program (a file name, a tag field).
@@ -33,8 +52,9 @@ struct minutes_seconds {
 
 inline void put(sink& to, std::string_view literal) { to.text += literal; }
 
-// Outside text goes byte for byte to a file or pipe; on a terminal every byte
-// below 0x20 and 0x7F is shown as '?'.
+// Outside text goes byte for byte to a file or pipe; on a terminal every
+// character that the sink's charset does not call printable (a control, a
+// byte that begins no valid character) is shown as one '?'.
 void put(sink& to, outside text);
 void put(sink& to, hex number);
 void put(sink& to, minutes_seconds time);

@@ -4,14 +4,26 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "launcher.hpp"
 #include "mp3_bytes.hpp"
+#include "usage_text.hpp"
 
 using namespace mp3_bytes;
 using launcher::on_windows;
@@ -45,16 +57,7 @@ const stream_format mpeg2_mono = mpeg2_layer3_mono;
 const bytes one_second = silent_frames(mpeg1, 1);
 const bytes no_tag = filled(128, 0);
 const std::string mpeg1_info = "Info   : MPEG ver 1.0 layer 3, freq 44100Hz, KBit/s 128, Stereo\n";
-const std::string usage =
-    "tunepeek " TUNEPEEK_VERSION " - lists MPEG audio files and their ID3 version 1 tags\n"
-    "\n"
-    "Usage: tunepeek [options] <filename(s)>\n"
-    "\n"
-    "Options are:\n"
-    "-v         Verbose output\n"
-    "\n"
-    "Displays the ID3 tag in an MP3 file if present.\n"
-    "Wildcards in the filename are allowed.\n";
+using expected::usage;
 
 TEST_F(program, without_arguments_prints_the_usage_text) {
     EXPECT_EQ(run({}), (result{usage, "", 0}));
@@ -165,6 +168,24 @@ TEST_F(program, response_files_give_their_words_in_place) {
                       0}));
 }
 
+// Quotes keep literal only what they enclose: an unquoted pattern
+// character still makes a pattern, an unquoted "@" in front still names a
+// response file, whose name is the rest of the word less its quotes.
+TEST_F(program, quotes_in_response_files_hold_only_what_they_enclose) {
+    for (const char* name : {"My Music/a.mp3", "My Music/b.mp3", "[ab].mp3", "a.mp3", "b.mp3"})
+        write(name, one_second + no_tag);
+    write_text("my list.txt", "a.mp3\n");
+    write_text("list", "\"My Music\"/*.mp3 \"[ab]\"* [ab].mp3 @\"my list.txt\" \"@my list.txt\" '@'list \"*\".mp3\n");
+    const auto entry = [](const std::string& name) { return "File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n"; };
+    EXPECT_EQ(run({"@list"}),
+              (result{entry("My Music/a.mp3") + entry("My Music/b.mp3") + entry("[ab].mp3") + entry("a.mp3") +
+                          entry("b.mp3") + entry("a.mp3") + "Total  : 6 files 96K 0:06s\n",
+                      "tunepeek: unable to open input file: @my list.txt\n"
+                      "tunepeek: unable to open input file: @list\n"
+                      "tunepeek: unable to open input file: *.mp3\n",
+                      0}));
+}
+
 TEST_F(program, command_line_words_are_not_expanded_again) {
     write("a.mp3", one_second + no_tag);
     EXPECT_EQ(run({"*.mp3"}), (result{"", "tunepeek: unable to open input file: *.mp3\n", 0}));
@@ -204,18 +225,46 @@ TEST_F(program, an_id3v2_tag_in_front_is_passed_over) {
                       "tunepeek: ID3 tag V2.X is not supported: untagged.mp3\n", 0}));
 }
 
-TEST_F(program, control_bytes_in_names_are_masked_only_on_a_terminal) {
+// The locale a terminal is taken to have, as the environment names it.
+struct terminal_locale {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> environment;
+    bool utf8;
+};
+
+TEST_F(program, a_terminal_gets_only_printable_characters_of_its_locale) {
     if (on_windows())
         GTEST_SKIP() << "Windows file names cannot hold control bytes, and the terminal here is a POSIX pseudo-terminal";
-    const std::string name = "a\x1b[31m\x07\x7f\xc3\xa9.mp3";
-    write(name, one_second + id3v1_tag({"t\x1b[2J", "", "", "", "", 0, 255}));
-    const std::string shown = "a?[31m??\xc3\xa9.mp3";
-    const result piped = run({name, "no\x1bpe"});
-    EXPECT_EQ(piped, (result{"File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "Title  : t\x1b[2J\n\n",
-                             "tunepeek: unable to open input file: no\x1bpe\n", 0}));
-    const result on_terminal = run({name, "no\x1bpe"}, launcher::on_terminals());
-    EXPECT_EQ(on_terminal, (result{"File   : " + shown + " (16K, 0:01s)\n" + mpeg1_info + "Title  : t?[2J\n\n",
-                                   "tunepeek: unable to open input file: no?pe\n", 0}));
+    // C0 controls and DEL; U+00E9 in UTF-8; U+009B (CSI) in UTF-8; the byte
+    // 0x9B (CSI on an 8-bit terminal); a UTF-8 sequence cut short at the end.
+    const std::string name = "a\x1b[31m\x07\x7f \xc3\xa9 \xc2\x9b \x9b[2J.mp3";
+    const std::string missing = "no\x1bpe\xc3\xa9\xe2\x80";
+    const std::string title = "t\x1b[2J \xc2\x9b[2J \xc3\xa9";
+    write(name, one_second + id3v1_tag({title, "", "", "", "", 0, 255}));
+    const auto listing = [&](const std::string& name_shown, const std::string& title_shown,
+                             const std::string& missing_shown) {
+        return result{"File   : " + name_shown + " (16K, 0:01s)\n" + mpeg1_info + "Title  : " + title_shown + "\n\n",
+                      "tunepeek: unable to open input file: " + missing_shown + "\n", 0};
+    };
+    EXPECT_EQ(run({name, missing}), listing(name, title, missing)) << "redirected: byte for byte";
+
+    const terminal_locale locales[] = {
+        {"C", {}, false},
+        {"C.UTF-8 by LC_ALL", {{"LC_ALL", "C.UTF-8"}}, true},
+        {"C.UTF-8 by LC_CTYPE", {{"LC_ALL", ""}, {"LC_CTYPE", "C.UTF-8"}, {"LANG", "C"}}, true},
+        {"C.UTF-8 by LANG", {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", "C.UTF-8"}}, true},
+        {"LC_CTYPE before LANG", {{"LC_ALL", ""}, {"LC_CTYPE", "C"}, {"LANG", "C.UTF-8"}}, false},
+        {"a locale that does not exist", {{"LC_ALL", "xx_XX.UTF-8"}}, false},
+    };
+    for (const auto& locale : locales) {
+        SCOPED_TRACE(locale.what);
+        auto how = launcher::on_terminals();
+        how.environment = locale.environment;
+        const auto expected = locale.utf8
+            ? listing("a?[31m?? \xc3\xa9 ? ?[2J.mp3", "t?[2J ?[2J \xc3\xa9", "no?pe\xc3\xa9?")
+            : listing("a?[31m?? ?? ?? ?[2J.mp3", "t?[2J ??[2J ??", "no?pe????");
+        EXPECT_EQ(run({name, missing}, how), expected);
+    }
 }
 
 // On a console the report and the diagnostics reach the one screen in the
@@ -268,6 +317,25 @@ TEST_F(program, command_line_words_are_split_and_their_patterns_expanded) {
                       0}));
 }
 
+// The same on a command line: where the shell makes the words (POSIX) it
+// follows these rules too, and the Windows program follows them itself.
+TEST_F(program, quotes_on_the_command_line_hold_only_what_they_enclose) {
+    for (const char* name : {"My Music/a.mp3", "My Music/b.mp3", "[ab].mp3", "a.mp3"})
+        write(name, one_second + no_tag);
+    write_text("my list.txt", "a.mp3\n");
+    const auto entry = [](const std::string& name) { return "File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n"; };
+    EXPECT_EQ(run_line("\"My Music\"/*.mp3 \"[ab]\"* @\"my list.txt\" \"*\".mp3"),
+              (result{entry("My Music/a.mp3") + entry("My Music/b.mp3") + entry("[ab].mp3") + entry("a.mp3") +
+                          "Total  : 4 files 64K 0:04s\n",
+                      "tunepeek: unable to open input file: *.mp3\n", 0}));
+    // The shell leaves no trace of quotes around an "@"; the Windows program keeps the word a name.
+    if (on_windows()) {
+        EXPECT_EQ(run_line("\"@my list.txt\" '@'x"),
+                  (result{"", "tunepeek: unable to open input file: @my list.txt\n"
+                              "tunepeek: unable to open input file: @x\n", 0}));
+    }
+}
+
 TEST_F(program, windows_words_quotes_cases_and_devices) {
     if (!on_windows()) GTEST_SKIP() << "on POSIX the shell makes the words, and names keep their case";
     write("Song.MP3", one_second + no_tag);
@@ -282,6 +350,134 @@ TEST_F(program, windows_words_quotes_cases_and_devices) {
                       "tunepeek: unable to open input file: NUL\n"
                       "tunepeek: unable to open input file: x  y\n",
                       0}));
+}
+
+TEST_F(program, names_in_every_script_are_opened_found_and_printed_as_they_are) {
+    const std::string russian = "Привет.mp3", greek = "Γειά σου.mp3",
+                      japanese = "音楽.mp3", french = "Été.mp3";
+    for (const auto& name : {russian, greek, japanese, french}) write(name, one_second + no_tag);
+    const auto entry = [](const std::string& name) {
+        return "File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n";
+    };
+    // By name, and by patterns (sorted byte by byte: Latin, Greek, Cyrillic, CJK).
+    EXPECT_EQ(run_line(russian + " '" + greek + "' *楽.mp3 ?*.mp3"),
+              (result{entry(russian) + entry(greek) + entry(japanese) + entry(french) + entry(greek) +
+                          entry(russian) + entry(japanese) + "Total  : 7 files 112K 0:07s\n",
+                      "", 0}));
+}
+
+TEST_F(program, windows_letters_of_every_script_match_regardless_of_case) {
+    if (!on_windows()) GTEST_SKIP() << "on POSIX names keep their case";
+    for (const char* name : {"Été.mp3", "Привет.mp3", "σου.mp3", "other.mp3"})
+        write(name, one_second + no_tag);
+    const auto entry = [](const std::string& name) {
+        return "File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n";
+    };
+    // Sets and ? still take one byte each: "[é]" is a set of two bytes.
+    EXPECT_EQ(run_line("é*.mp3 *Т.MP3 ΣΟΥ.* [é]t*"),
+              (result{entry("Été.mp3") + entry("Привет.mp3") + entry("σου.mp3") +
+                          "Total  : 3 files 48K 0:03s\n",
+                      "tunepeek: unable to open input file: [é]t*\n",
+                      0}));
+}
+
+TEST_F(program, windows_the_console_is_a_terminal_shown_in_order_and_masked) {
+    if (!on_windows()) GTEST_SKIP() << "on POSIX: control_bytes_in_names_are_masked_only_on_a_terminal";
+    write("a.mp3", one_second + id3v1_tag({"cr\r esc\x1b[2J", "", "", "", "", 0, 255}));
+    const std::string entry = "File   : a.mp3 (16K, 0:01s)\n" + mpeg1_info + "Title  : cr? esc?[2J\n\n";
+    // Both streams share the one console: each file's lines come before the next diagnostic.
+    EXPECT_EQ(run({"a.mp3", "no\x1bpe", "a.mp3"}, launcher::on_terminals()),
+              (result{entry + "tunepeek: unable to open input file: no?pe\n" + entry + "Total  : 2 files 32K 0:02s\n",
+                      "", 0}));
+}
+
+// The folder as Windows names it under Wine, whose drive Z: is the POSIX root.
+std::string windows_path(const fs::path& folder) {
+    std::string path = "Z:" + folder.string();
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+TEST_F(program, windows_patterns_expand_after_the_long_and_device_prefixes) {
+    if (!on_windows()) GTEST_SKIP() << "Windows' own path prefixes";
+    write("a.mp3", one_second + no_tag);
+    write("b.mp3", one_second + no_tag);
+    const std::string long_form = "\\\\?\\" + windows_path(folder), device_form = "\\\\.\\" + windows_path(folder);
+    const auto entry = [](const std::string& name) {
+        return "File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n";
+    };
+    // The "?" of "\\?\" is no pattern; names follow as written, in either form.
+    EXPECT_EQ(run_line(long_form + "\\*.mp3 " + device_form + "\\?.mp3 " + long_form + "\\a.mp3"),
+              (result{entry(long_form + "\\a.mp3") + entry(long_form + "\\b.mp3") + entry(device_form + "\\a.mp3") +
+                          entry(device_form + "\\b.mp3") + entry(long_form + "\\a.mp3") +
+                          "Total  : 5 files 80K 0:05s\n",
+                      "", 0}));
+}
+
+TEST_F(program, windows_devices_are_refused_unopened) {
+    if (!on_windows()) GTEST_SKIP() << "Windows' device names";
+    const char* prefix = std::getenv("WINEPREFIX");
+    if (prefix == nullptr || *prefix == '\0') GTEST_SKIP() << "the device is made in the Wine prefix given by WINEPREFIX";
+    // COM9 leads to a FIFO with a writer waiting for its reader: opened, it
+    // would release the writer, and the writer's data would be lost.
+    const auto fifo = folder / "serial";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto device = fs::path(prefix) / "dosdevices" / "com9";
+    fs::remove(device);
+    fs::create_symlink(fifo, device);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        ::_exit(fd >= 0 && ::write(fd, "data", 4) == 4 ? 0 : 1);
+    }
+    write("a.mp3", one_second + no_tag);
+    const auto got = run_line("COM9 \\\\.\\COM9 @COM9 com9 a.mp3");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // for a writer released late
+    const bool still_waiting = ::waitpid(writer, nullptr, WNOHANG) == 0;
+    fs::remove(device);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // lets the writer go
+    ::waitpid(writer, nullptr, 0);
+    ::close(reader);
+    EXPECT_TRUE(still_waiting) << "the device was opened";
+    EXPECT_EQ(got, (result{"File   : a.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n",
+                           "tunepeek: unable to open input file: COM9\n"
+                           "tunepeek: unable to open input file: \\\\.\\COM9\n"
+                           "tunepeek: unable to open input file: @COM9\n"
+                           "tunepeek: unable to open input file: com9\n",
+                           0}));
+}
+
+// The manual's command that picks the names left unlisted out of the
+// diagnostics, run on a listing where listed files have diagnostics too.
+TEST_F(program, the_manuals_command_names_the_files_that_were_not_listed) {
+    if (on_windows()) GTEST_SKIP() << "the command is one for a POSIX shell";
+    std::ifstream manual(MANUAL_FILE);
+    std::string text, command;
+    while (std::getline(manual, text) && text != "The names that were not listed, one a line (nothing when every file was")
+        ;
+    while (std::getline(manual, text) && text != ".EX")
+        ;
+    ASSERT_TRUE(std::getline(manual, command)) << "no command in the manual";
+    for (const auto& [escape, plain] : {std::pair{"\\-", "-"}, {"\\(aq", "'"}, {"\\(ha", "^"}, {"\\e", "\\"}})
+        for (auto at = command.find(escape); at != std::string::npos; at = command.find(escape, at + 1))
+            command.replace(at, std::strlen(escape), plain);
+
+    write("listed.mp3", one_second + no_tag);
+    write("id3v2.mp3", id3v2_title_tag("Hi", 100) + one_second + no_tag);  // listed, with a note
+    write("short", filled(100, 0));
+    write("silence", filled(1000, 0));
+    write("noise after: a tag", id3v2_title_tag("Hi", 100) + filled(1000, 0));
+    const auto listing = run({"-v", "listed.mp3", "id3v2.mp3", "short", "missing: a name", "silence",
+                              "noise after: a tag"});
+    ASSERT_NE(listing.err.find("tunepeek: ID3 tag V2.X is not supported: id3v2.mp3\n"), std::string::npos) << listing.err;
+    write_text("mp3.problems", listing.err);
+    std::string names;
+    FILE* const shell = ::popen(("cd '" + folder.string() + "' && " + command).c_str(), "r");
+    ASSERT_NE(shell, nullptr);
+    for (int c; (c = std::fgetc(shell)) != EOF;) names += static_cast<char>(c);
+    EXPECT_EQ(::pclose(shell), 0) << command;
+    EXPECT_EQ(names, "short\nmissing: a name\nsilence\nnoise after: a tag\n") << command << "\n" << listing.err;
 }
 
 TEST(samples, are_what_the_generator_makes) {
@@ -299,6 +495,20 @@ TEST(samples, are_what_the_generator_makes) {
     }
     EXPECT_EQ(compared, 4u);
     fs::remove_all(made);
+}
+
+// The README opens with a listing of two samples: the command after "$ "
+// and the report below it, up to the end of the block.
+TEST(samples, give_the_readme_its_example_listing) {
+    std::ifstream readme(README_FILE);
+    std::string line, command, shown;
+    while (std::getline(readme, line) && !line.starts_with("$ tunepeek ")) {}
+    ASSERT_TRUE(line.starts_with("$ tunepeek ")) << "no example in the README";
+    std::istringstream words(line.substr(std::string("$ tunepeek ").size()));
+    std::vector<std::string> args;
+    for (std::string word; words >> word;) args.push_back(word);
+    while (std::getline(readme, line) && line != "```") shown += line + "\n";
+    EXPECT_EQ(launcher::run(fs::path(SAMPLES_DIR).parent_path(), args), (result{shown, "", 0}));
 }
 
 TEST(samples, are_listed_as_the_readme_shows) {

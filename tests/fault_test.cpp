@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -94,26 +98,70 @@ TEST_F(faults, files_around_the_size_of_the_first_read) {
 }
 
 TEST_F(faults, empty_files_and_names_that_lead_to_no_file) {
-    if (on_windows()) GTEST_SKIP() << "symbolic links need rights that a Windows user seldom has";
     write_file(dir / "empty", {});
     fs::create_directory(dir / "folder");
-    fs::create_symlink("loop-b", dir / "loop-a");
-    fs::create_symlink("loop-a", dir / "loop-b");
-    fs::create_symlink("missing", dir / "dangling");
     const std::string too_long_component(300, 'n');
     write_file(dir / "song", silent_frames(mpeg1, 1) + id3v1_tag(titled));
-    const auto got = run({"empty", "folder/", "loop-a", "dangling", too_long_component, "song"}, dir);
+    std::vector<std::string> args{"empty", "folder/", too_long_component};
+    std::string err = "tunepeek: file too short to be an MP3: empty\n"
+                      "tunepeek: unable to open input file: folder/\n"
+                      "tunepeek: unable to open input file: " + too_long_component + "\n";
+    // Symbolic links need rights that a Windows user seldom has.
+    if (!on_windows()) {
+        fs::create_symlink("loop-b", dir / "loop-a");
+        fs::create_symlink("loop-a", dir / "loop-b");
+        fs::create_symlink("missing", dir / "dangling");
+        args.insert(args.end(), {"loop-a", "dangling"});
+        err += "tunepeek: unable to open input file: loop-a\n"
+               "tunepeek: unable to open input file: dangling\n";
+    }
+    args.push_back("song");
+    const auto got = run(args, dir);
     EXPECT_EQ(got.out, titled_entry("song", 16428, 1));
-    EXPECT_EQ(got.err, "tunepeek: file too short to be an MP3: empty\n"
-                       "tunepeek: unable to open input file: folder/\n"
-                       "tunepeek: unable to open input file: loop-a\n"
-                       "tunepeek: unable to open input file: dangling\n"
-                       "tunepeek: unable to open input file: " + too_long_component + "\n");
+    EXPECT_EQ(got.err, err);
     EXPECT_EQ(got.status, 0);
 }
 
+// The scheduling state of a process ('S': asleep, here in a blocking open).
+char process_state(pid_t pid) {
+    std::ifstream stat_file("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat_file, line);
+    const auto after_name = line.rfind(')');
+    return after_name != std::string::npos && after_name + 2 < line.size() ? line[after_name + 2] : '?';
+}
+
+TEST_F(faults, a_fifo_is_not_opened_so_its_waiting_writer_keeps_its_data) {
+    if (on_windows()) GTEST_SKIP() << "Windows knows no FIFO on disk";
+    const auto fifo = dir / "fifo.mp3";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        // Waits in open() for a reader, then hands over its data.
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        ::_exit(fd >= 0 && ::write(fd, "data", 4) == 4 ? 0 : 1);
+    }
+    for (int i = 0; i < 5000 && process_state(writer) != 'S'; ++i) ::usleep(1000);
+    ASSERT_EQ(process_state(writer), 'S') << "the writer never came to wait";
+
+    EXPECT_EQ(run({"fifo.mp3"}, dir), (launcher::result{"", "tunepeek: unable to open input file: fifo.mp3\n", 0}));
+
+    // The writer still waits, and the first reader to come gets its data.
+    const bool still_waiting = process_state(writer) == 'S';
+    EXPECT_TRUE(still_waiting) << "the writer was released";
+    char data[8] = {};
+    if (still_waiting) {
+        const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        pollfd ready{reader, POLLIN, 0};
+        EXPECT_TRUE(reader >= 0 && ::poll(&ready, 1, 10000) == 1 && ::read(reader, data, sizeof data) == 4);
+        ::close(reader);
+        EXPECT_EQ(std::string(data), "data");
+    }
+    ::kill(writer, SIGKILL);  // if it still waits after all
+    ::waitpid(writer, nullptr, 0);
+}
+
 TEST_F(faults, a_name_of_4000_bytes_is_shown_whole) {
-    if (on_windows()) GTEST_SKIP() << "the Windows program does not yet open names longer than MAX_PATH";
     // Nineteen folders of 199 bytes and a file name of 200: 4,000 bytes in all.
     fs::path path = dir;
     std::string name;
@@ -129,6 +177,10 @@ TEST_F(faults, a_name_of_4000_bytes_is_shown_whole) {
     const auto got = run({name, name + "x"}, dir);
     EXPECT_EQ(got.out, titled_entry(name, 16428, 1));
     EXPECT_EQ(got.err, "tunepeek: unable to open input file: " + name + "x\n");
+    // Found by a pattern in its long folder too.
+    const std::string pattern = name.substr(0, name.size() - 200) + "s*";
+    std::ofstream(dir / "list") << pattern << "\n";
+    EXPECT_EQ(run({"@list"}, dir), (launcher::result{titled_entry(name, 16428, 1), "", 0}));
 }
 
 // Names "0" to "count - 1", links to one file (a new one for every 10,000
@@ -164,15 +216,81 @@ TEST_F(faults, a_run_over_100000_files_keeps_its_totals_and_its_memory) {
     EXPECT_EQ(large_run.status, 0);
     EXPECT_EQ(small_run.status, 0);
 #ifndef UNDER_SANITIZER
-    // The response file is held whole (588,890 bytes); beyond it nothing may
-    // grow with the number of files. A leak of 8 bytes a file would pass the bound.
-    const long list_kib = long(fs::file_size(fs::path(large) / "list") / 1024);
+    // The response file is read in pieces and its words handed out one at a
+    // time: nothing may grow with the number of files. A leak of 8 bytes a
+    // file (773 KiB), or the list (575 KiB) held whole, would break the bound.
     if (on_windows()) return;  // the peak measured is Wine's
-    std::printf("max RSS: %ld KiB for 1,000 files, %ld KiB for 100,000\n", small_run.peak_memory_kib,
-                large_run.peak_memory_kib);
-    EXPECT_LE(large_run.peak_memory_kib - small_run.peak_memory_kib, list_kib + 512)
-        << "1,000 files: " << small_run.peak_memory_kib << " KiB, 100,000 files: " << large_run.peak_memory_kib << " KiB";
+    // Both runs read ahead: the threads' timing varies the peak by a few
+    // hundred KiB from run to run (a longer run more often has all its
+    // threads' memory in use at once), so the least of three is taken and
+    // the bound leaves room for that.
+    const auto least_peak = [&](const fs::path& folder, long first) {
+        long least = first;
+        for (int i = 0; i < 2; ++i) least = std::min(least, run({"@list"}, folder).peak_memory_kib);
+        return least;
+    };
+    const long small_peak = least_peak(small, small_run.peak_memory_kib);
+    const long large_peak = least_peak(large, large_run.peak_memory_kib);
+    std::printf("max RSS: %ld KiB for 1,000 files, %ld KiB for 100,000\n", small_peak, large_peak);
+    EXPECT_LE(large_peak - small_peak, 512) << "1,000 files: " << small_peak << " KiB, 100,000 files: " << large_peak << " KiB";
 #endif
+}
+
+// A response file of 1 TiB that holds no white space (a sparse file reads
+// as zero bytes) is one word longer than any name: it is reported without
+// being read to its end, and the run goes on.
+TEST_F(faults, a_sparse_response_file_of_1_tib_is_reported_and_the_run_goes_on) {
+    write_file(dir / "song", silent_frames(mpeg1, 1) + id3v1_tag(titled));
+    { std::ofstream(dir / "sparse.list"); }
+    fs::resize_file(dir / "sparse.list", std::uintmax_t{1} << 40);
+    EXPECT_EQ(run({"@sparse.list", "song"}, dir),
+              (launcher::result{titled_entry("song", 16428, 1),
+                                "tunepeek: word too long in response file: @sparse.list\n", 0}));
+}
+
+// ---------------------------------------------------------------------------
+// A system short of memory: malloc refuses every request from a size on
+// (support/refuse_memory.cpp, preloaded).
+
+struct short_of_memory_case {
+    const char* name;
+    std::size_t refused_from;
+    std::vector<std::string> args;
+    std::string out, err;
+    int status;
+};
+
+TEST_F(faults, short_of_memory_only_the_frame_buffer_is_fatal) {
+    if (on_windows()) GTEST_SKIP() << "a library preloaded into Wine would refuse Wine's memory";
+#ifdef UNDER_SANITIZER
+    GTEST_SKIP() << "the sanitizer's allocator takes the place of malloc";
+#endif
+    write_file(dir / "song", silent_frames(mpeg1, 1) + id3v1_tag(titled));
+    // 2,100 names that a pattern matches: more than fit in 64 KiB of names.
+    for (int i = 0; i < 2100; ++i) write_file(dir / (std::to_string(i) + ".x"), {});
+    std::ofstream(dir / "list") << "*.x song\n";
+    const std::string fatal = "tunepeek: fatal error, no memory for frame buffer\n";
+    const std::string usage = run({}, dir).out;  // as printed with memory to spare
+    const std::string two_songs = titled_entry("song", 16428, 1) + titled_entry("song", 16428, 1) +
+                                  "Total  : 2 files 32K 0:02s\n";
+    const short_of_memory_case cases[] = {
+        // The usage text and the fatal error need no memory at all.
+        {"no memory: usage", 1, {}, usage, "", 0},
+        {"no memory: a file", 1, {"song"}, "", fatal, 1},
+        {"no 16,386 bytes", 16386, {"-v", "song"}, "", fatal, 1},
+        // A response file's piece is refused: that word is reported, then the frame buffer is.
+        {"no piece of a response file", 16386, {"@list", "song"}, "", "tunepeek: not enough memory for: @list\n" + fatal, 1},
+        // No room for output's blocks (written entry by entry) nor for a pattern's 2,100 names.
+        {"no 64 KiB", 65537, {"@list"}, titled_entry("song", 16428, 1), "tunepeek: not enough memory for: *.x\n", 0},
+        {"no 64 KiB, unbuffered", 65537, {"song", "song"}, two_songs, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        launcher::options how;
+        how.environment = {{"LD_PRELOAD", REFUSE_MEMORY_LIBRARY}, {"TUNEPEEK_REFUSE_FROM", std::to_string(c.refused_from)}};
+        const auto got = run(c.args, dir, how);
+        EXPECT_EQ(got, (launcher::result{c.out, c.err, c.status}));
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -187,11 +305,11 @@ struct descriptor {
 };
 
 TEST_F(faults, a_full_disk_is_reported_once_with_status_1) {
-    if (on_windows()) GTEST_SKIP() << "Wine maps /dev/full to no Windows error the program could report as a full disk";
     write_file(dir / "song", silent_frames(mpeg1, 1) + id3v1_tag(titled));
     const descriptor full{::open("/dev/full", O_WRONLY)};
     ASSERT_GE(full.fd, 0);
-    const std::string reason = std::strerror(ENOSPC);
+    // Wine gives Windows' error 112, ERROR_DISK_FULL, in its own words.
+    const std::string reason = on_windows() ? "Disk full" : std::strerror(ENOSPC);
     // The report of one file fails at the last flush, that of 1,000 files on
     // the way; the usage text too; diagnostics before the failure stay.
     const std::vector<std::string> one{"song"}, many(1000, "song"), none{}, missing_then_one{"missing", "song"};
@@ -204,8 +322,24 @@ TEST_F(faults, a_full_disk_is_reported_once_with_status_1) {
     }
 }
 
+TEST_F(faults, a_non_blocking_pipe_with_a_slow_reader_gets_the_whole_report) {
+    if (on_windows()) GTEST_SKIP() << "a non-blocking descriptor is POSIX's";
+    write_file(dir / "song", silent_frames(mpeg1, 1) + id3v1_tag(titled));
+    launcher::options how;
+    how.nonblocking_out = true;
+    how.out_reader_pause = std::chrono::milliseconds(20);
+    // About 200 KB: the pipe, 64 KiB, fills several times over.
+    std::string expected;
+    for (int i = 0; i < 2000; ++i) expected += titled_entry("song", 16428, 1);
+    expected += "Total  : 2000 files 32085K 33:20s\n";
+    const auto got = run(std::vector<std::string>(2000, "song"), dir, how);
+    EXPECT_TRUE(got.out == expected) << "the report differs; " << got.out.size() << " of " << expected.size()
+                                     << " bytes came";
+    EXPECT_EQ(got.err, "");
+    EXPECT_EQ(got.status, 0);
+}
+
 TEST_F(faults, a_reader_that_closed_the_pipe_ends_the_run_quietly) {
-    if (on_windows()) GTEST_SKIP() << "SIGPIPE is POSIX's";
     write_file(dir / "song", silent_frames(mpeg1, 1) + id3v1_tag(titled));
     for (bool ignore_sigpipe : {false, true}) {
         SCOPED_TRACE(ignore_sigpipe ? "SIGPIPE ignored" : "SIGPIPE at its default");
@@ -216,7 +350,8 @@ TEST_F(faults, a_reader_that_closed_the_pipe_ends_the_run_quietly) {
         ::close(ends[1]);
         EXPECT_EQ(got.err, "");
         // As other Unix tools: ended by the signal; with it ignored, status 1.
-        EXPECT_EQ(got.status, ignore_sigpipe ? 1 : 128 + SIGPIPE);
+        // Windows knows no such signal: the write fails, and that ends the run.
+        EXPECT_EQ(got.status, ignore_sigpipe || on_windows() ? 1 : 128 + SIGPIPE);
     }
 }
 

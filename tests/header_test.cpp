@@ -24,6 +24,9 @@ struct header_case {
     decoded expected;
 };
 
+// Cases are named by their bytes.
+void PrintTo(const header_case& c, std::ostream* os) { *os << mp3_bytes::hex_text(c.header); }
+
 class accepted_header : public testing::TestWithParam<header_case> {};
 
 TEST_P(accepted_header, decodes_every_field) {
@@ -64,6 +67,8 @@ struct rejected_case {
     std::string diagnostic;
 };
 
+void PrintTo(const rejected_case& c, std::ostream* os) { *os << mp3_bytes::hex_text(c.header); }
+
 class rejected_header : public testing::TestWithParam<rejected_case> {};
 
 TEST_P(rejected_header, reports_the_first_failed_test_only_when_verbose) {
@@ -88,6 +93,33 @@ INSTANTIATE_TEST_SUITE_P(
         rejected_case{of({0xFF, 0xDB, 0x90, 0x64}), ""},
         rejected_case{of({0xFE, 0xFB, 0x90, 0x64}), ""},
         rejected_case{of({0x00, 0x00, 0x00, 0x00, 0x00}), ""}));
+
+// Every bit rate of every row, as the standards' tables give them (ISO/IEC
+// 11172-3 for MPEG-1, 13818-3 for the lower frequencies of versions 2 and
+// 2.5), each read through a header that names it.
+TEST(header_search, decodes_every_bit_rate_of_every_row) {
+    constexpr int mpeg1[3][14] = {
+        {32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},  // layer I
+        {32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},     // layer II
+        {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},      // layer III
+    };
+    constexpr int lower[3][14] = {
+        {32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},  // layer I
+        {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},       // layer II
+        {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},       // layer III
+    };
+    // The second header byte's version bits: MPEG-1, MPEG-2, version 2.5.
+    for (const int version_bits : {0x18, 0x10, 0x00})
+        for (int layer = 1; layer <= 3; ++layer)
+            for (int index = 1; index <= 14; ++index) {
+                const int second = 0xE0 | version_bits | (4 - layer) << 1;
+                sink err;
+                const auto got = find_mpeg_header(of({0xFF, second, index << 4, 0}), "f", false, err);
+                const int expected = (version_bits == 0x18 ? mpeg1 : lower)[layer - 1][index - 1];
+                EXPECT_EQ(got.bitrate, expected) << "version bits " << version_bits << ", layer " << layer
+                                                 << ", index " << index;
+            }
+}
 
 TEST(header_search, a_rejected_candidate_does_not_skip_the_next_position) {
     sink err;

@@ -16,6 +16,8 @@ struct tag_length_case {
     std::int64_t length;
 };
 
+void PrintTo(const tag_length_case& c, std::ostream* os) { *os << hex_text(c.start); }
+
 class id3v2_length : public testing::TestWithParam<tag_length_case> {};
 
 TEST_P(id3v2_length, of_the_tag_header) {

@@ -116,6 +116,54 @@ TEST(list_file, a_read_error_counts_as_nothing_read) {
     memory_file file(silent_frames(mpeg1, 10));
     file.failing_read = 1;
     EXPECT_EQ(list(file).err, "tunepeek: file too short to be an MP3: f.mp3\n");
+    // Also when it fails after a piece that came up short.
+    memory_file in_pieces(silent_frames(mpeg1, 10));
+    in_pieces.most_per_read = 2048;
+    in_pieces.failing_read = 2;
+    EXPECT_EQ(list(in_pieces).err, "tunepeek: file too short to be an MP3: f.mp3\n");
+}
+
+// Network and FUSE file systems may return fewer bytes than asked before
+// the end of a file: the listing must be the one of a file read whole.
+struct short_reads {
+    const char* what;
+    bytes content;
+    std::size_t most_per_read;
+};
+
+TEST(list_file, reads_that_come_up_short_go_on_until_the_bytes_asked_are_in) {
+    const auto header_at_8639 = filled(8639, 0) + frame_header(mpeg1, false) + filled(29, 0);  // 8,672 bytes
+    const auto tagged_song = silent_frames(mpeg1, 1) + id3v1_tag(titled);
+    const auto after_long_id3v2 =
+        id3v2_title_tag("Hi", 19973) + filled(5000, 0) + silent_frames(mpeg1, 1) + id3v1_tag(titled);
+    const short_reads cases[] = {
+        {"a header at 8,639, 4,019 bytes a read", header_at_8639, 4019},
+        {"a header at 8,639, one byte a read", header_at_8639, 1},
+        {"a tag read in two pieces", tagged_song, 100},
+        {"after an ID3 version 2 tag longer than the first read", after_long_id3v2, 4019},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        memory_file whole(c.content), in_pieces(c.content);
+        in_pieces.most_per_read = c.most_per_read;
+        const auto expected = list(whole), got = list(in_pieces);
+        EXPECT_NE(expected.out, "");
+        EXPECT_EQ(got.out, expected.out);
+        EXPECT_EQ(got.err, expected.err);
+        EXPECT_EQ(got.totals.files, 1);
+    }
+    // Each piece starts where the last ended; the search stops at the size found at open.
+    memory_file file(header_at_8639);
+    file.most_per_read = 4019;
+    list(file);
+    EXPECT_EQ(file.reads, (std::vector<std::pair<std::int64_t, std::size_t>>{
+                              {0, 4096}, {4019, 77}, {4096, 12288}, {8115, 8269}, {8544, 128}}));
+    // A file that shrank since it was opened ends a read with one that brings nothing.
+    memory_file shrunk(header_at_8639);
+    shrunk.set_size(10000);
+    list(shrunk);
+    EXPECT_EQ(shrunk.reads, (std::vector<std::pair<std::int64_t, std::size_t>>{
+                                {0, 4096}, {4096, 12288}, {8672, 7712}, {10000 - 128, 128}}));
 }
 
 // A tag whose UTF-16 title holds the bytes FF FE 48 00, which pass for a
@@ -162,6 +210,17 @@ TEST(id3v2_skip, after_a_tag_longer_than_the_first_read_the_head_is_read_in_two_
                        "tunepeek: ID3 tag V2.X is not supported: f.mp3\n");
     EXPECT_EQ(info_line(got.out), mpeg1_info);
     EXPECT_EQ(file.reads, (reads{{0, 4096}, {16376, 4096}, {20472, 12288}, {file.size() - 128, 128}}));
+}
+
+TEST(id3v2_skip, the_last_position_of_the_first_read_is_tested_once) {
+    // 4,092 is the last position whose four bytes the first read holds.
+    const auto tag = id3v2_tag(4061);  // ends at 4,088
+    memory_file file(tag + filled(4, 0) + bad_bitrate + silent_frames(mpeg1, 1) + no_tag_end);
+    const auto got = list(file, true);
+    EXPECT_EQ(got.err, "tunepeek: invalid bitrate index: 0x0 at: 0xffc in: f.mp3\n"
+                       "tunepeek: ID3 tag V2.X is not supported: f.mp3\n");
+    EXPECT_EQ(info_line(got.out), mpeg1_info);
+    EXPECT_EQ(file.reads, (reads{{0, 4096}, {4096, 16376}, {file.size() - 128, 128}}));
 }
 
 TEST(id3v2_skip, a_version_4_footer_is_part_of_the_tag) {
@@ -214,12 +273,9 @@ TEST(id3v2_skip, nothing_after_the_tag_is_reported_with_the_bytes_searched) {
     }
 }
 
-// The per-file sequence against a file that misbehaves after it was opened.
-
-// A file held in memory that fails one of its reads, or loses its end
-// between the first read and the later ones, while its size stays as found
-// at open.
-
+// The per-file sequence against a file that misbehaves after it was opened:
+// a read that fails, or an end lost between the first read and the later
+// ones while the size stays as found at open.
 struct misbehaviour {
     const char* what;
     bytes content;

@@ -20,7 +20,8 @@ using namespace mp3_bytes;
 namespace {
 
 // Files of every kind of entry: listed with or without a tag, after an ID3
-// version 2 tag short or long, with no header, too short, failing a read.
+// version 2 tag short or long, with no header, too short, failing a read,
+// giving short reads, shrinking.
 struct library {
     std::map<std::string, memory_file> files;
 
@@ -36,6 +37,13 @@ struct library {
         memory_file failing(song + id3v1_tag({"T", "", "", "", "", 0, 255}));
         failing.failing_read = 2;
         files.emplace("failing-tag-read", failing);
+        // Each read brings 1,000 bytes fewer than it could, as some file systems do.
+        memory_file short_reads(filled(6000, 0) + song + id3v1_tag({"T", "", "", "", "", 0, 255}));
+        short_reads.short_by = 1000;
+        files.emplace("short-reads", short_reads);
+        memory_file shrinking(id3v2_title_tag("Hi", 19973) + song);
+        shrinking.size_after_first_read = 20003;
+        files.emplace("cut-after-the-first-read", shrinking);
     }
     void add(const std::string& name, bytes content) { files.emplace(name, memory_file(std::move(content))); }
 

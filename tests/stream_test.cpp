@@ -23,6 +23,8 @@ struct file_line_case {
     std::string line;
 };
 
+void PrintTo(const file_line_case& c, std::ostream* os) { *os << c.size << "_bytes_at_" << c.bitrate << "_kbit"; }
+
 class file_line : public testing::TestWithParam<file_line_case> {};
 
 TEST_P(file_line, shows_size_in_kib_and_estimated_time) {
@@ -54,6 +56,12 @@ struct info_line_case {
     mpeg_header header;
     std::string line;
 };
+
+void PrintTo(const info_line_case& c, std::ostream* os) {
+    const auto& h = c.header;
+    *os << "mpeg_" << h.version_major << "." << h.version_minor << "_layer_" << h.layer << "_" << h.sample_rate << "Hz_"
+        << h.bitrate << "_kbit_mode_" << h.channel_mode;
+}
 
 class info_line : public testing::TestWithParam<info_line_case> {};
 

@@ -67,6 +67,8 @@ struct track_case {
     std::string lines;
 };
 
+void PrintTo(const track_case& c, std::ostream* os) { *os << "comment_bytes_" << c.byte_28 << "_" << c.byte_29; }
+
 class track_rule : public testing::TestWithParam<track_case> {};
 
 TEST_P(track_rule, needs_a_zero_then_a_non_zero_byte) {
@@ -91,6 +93,8 @@ struct genre_case {
     int genre;
     std::string lines;
 };
+
+void PrintTo(const genre_case& c, std::ostream* os) { *os << "genre_" << c.genre; }
 
 class genre_line : public testing::TestWithParam<genre_case> {};
 

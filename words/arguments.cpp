@@ -2,16 +2,22 @@
 
 #include <algorithm>
 
+#include "platform/folders.hpp"
+#include "report/memory.hpp"
 #include "words/patterns.hpp"
-#include "words/words.hpp"
 
 namespace tunepeek {
 
-argument_words::argument_words(int argc, char** argv, sink& err) : argc_(argc), argv_(argv), err_(err) {
+argument_words::argument_words(int argc, char** argv, sink& err)
+    : longest_word_(file_name_rules().longest_name), argc_(argc), argv_(argv), err_(err) {
     if (auto line = command_line_text()) {
         argc_ = 0;  // the text holds the words
+        command_line_ = std::move(*line);
+        word_source source;
         // No file: volume serial numbers and devices never reach all ones.
-        nested_.push_back({std::move(*line), 0, {~std::uint64_t{0}, ~std::uint64_t{0}}});
+        source.identity = {~std::uint64_t{0}, ~std::uint64_t{0}};
+        source.piece = command_line_;
+        nested_.push_back(std::move(source));
     }
 }
 
@@ -22,15 +28,16 @@ bool argument_words::next(std::string& word) {
             return true;
         }
         if (!nested_.empty()) {
-            auto& file = nested_.back();
-            response_word next;
-            if (!next_response_word(file.text, file.position, next)) {
+            if (!next_word_of(nested_.back())) {
                 nested_.pop_back();
                 continue;
             }
-            if (!next.quoted && next.text.starts_with('@') && enter_response_file(next.text)) continue;
-            if (!next.quoted && is_pattern(next.text)) {
-                expand_pattern(next.text);
+            // Taken out of its source: a response file it names is read in its place.
+            response_word next = std::move(nested_.back().word);
+            const auto pattern = next.pattern();
+            if (pattern.unquoted(0, '@') && enter_response_file(next.text)) continue;
+            if (is_pattern(pattern)) {
+                expand_pattern(next);
                 continue;
             }
             word = std::move(next.text);
@@ -43,6 +50,40 @@ bool argument_words::next(std::string& word) {
     }
 }
 
+std::int64_t argument_words::word_source::read_piece() {
+    if (!file) return 0;
+    const auto count = file->read({buffer.get(), text_file::read_size()});
+    if (count > 0) {
+        piece = {buffer.get(), static_cast<std::size_t>(count)};
+        position = 0;
+    }
+    return count;
+}
+
+// Takes the next word of `source` into its `word`: false at the end of the
+// source, or where it proves to be no list of names.
+bool argument_words::next_word_of(word_source& source) {
+    bool complete = false, too_long = false;
+    const bool had_memory = with_memory([&] {
+        while (!source.splitter.next(source.piece, source.position, source.word)) {
+            too_long = source.word.text.size() > longest_word_;
+            if (too_long) return;
+            // A read error ends the list as its end does.
+            if (source.read_piece() <= 0) {
+                complete = source.splitter.finish();
+                return;
+            }
+        }
+        too_long = source.word.text.size() > longest_word_;
+        complete = !too_long;
+    });
+    if (!had_memory) warn(err_, "not enough memory for: ", outside{source.name});
+    // The rest is not read: a file that holds such a word (a sparse file,
+    // a recording named by mistake) can be of any size.
+    if (too_long) warn(err_, "word too long in response file: ", outside{source.name});
+    return had_memory && complete;
+}
+
 // Starts reading the response file that `word` names. False when it cannot
 // be read: the word is then handed over as a file name.
 bool argument_words::enter_response_file(const std::string& word) {
@@ -51,31 +92,36 @@ bool argument_words::enter_response_file(const std::string& word) {
     auto file = text_file::open(path);
     if (!file) return false;
     const auto identity = file->identity();
-    if (std::any_of(nested_.begin(), nested_.end(), [&](const response_text& t) { return t.identity == identity; })) {
+    if (std::any_of(nested_.begin(), nested_.end(), [&](const word_source& s) { return s.identity == identity; })) {
         warn(err_, "response file names itself: ", outside{word});
         return true;  // the word is spent
     }
-    response_text response{{}, 0, identity};
-    // Room for the whole file at once: growing by doubling would hold up to twice its size.
-    response.text.reserve(static_cast<std::size_t>(file->size()));
-    char block[65536];
-    for (;;) {
-        const auto count = file->read(block);
-        if (count < 0) return false;
-        if (count == 0) break;
-        response.text.append(block, static_cast<std::size_t>(count));
-    }
-    nested_.push_back(std::move(response));
+    word_source source;
+    source.file.emplace(std::move(*file));
+    source.identity = identity;
+    source.buffer = allocate_block<char>(text_file::read_size());
+    if (source.buffer && source.read_piece() < 0) return false;
+    if (!source.buffer || !with_memory([&] {
+            source.name = word;
+            nested_.push_back(std::move(source));
+        }))
+        warn(err_, "not enough memory for: ", outside{word});
     return true;
 }
 
-void argument_words::expand_pattern(const std::string& pattern) {
-    matches_.clear();
+void argument_words::expand_pattern(const response_word& pattern) {
     next_match_ = 0;
-    if (pattern.find('\0') == std::string::npos) add_matching_names(pattern, matches_);
-    // Byte by byte, whatever the locale's collation.
-    std::sort(matches_.begin(), matches_.end());
-    if (matches_.empty()) matches_.push_back(pattern);
+    const bool had_memory = with_memory([&] {
+        matches_.clear();
+        if (pattern.text.find('\0') == std::string::npos) add_matching_names(pattern.pattern(), matches_);
+        // Byte by byte, whatever the locale's collation.
+        std::sort(matches_.begin(), matches_.end());
+        if (matches_.empty()) matches_.push_back(pattern.text);
+    });
+    if (!had_memory) {
+        std::vector<std::string>().swap(matches_);  // the memory back for the words that follow
+        warn(err_, "not enough memory for: ", outside{pattern.text});
+    }
 }
 
 }  // namespace tunepeek

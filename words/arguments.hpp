@@ -1,11 +1,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/text_file.hpp"
+#include "report/memory.hpp"
 #include "report/sink.hpp"
+#include "words/words.hpp"
 
 namespace tunepeek {
 
@@ -13,28 +17,45 @@ namespace tunepeek {
 // each "@file" word replaced by the words of that response file. Inside a
 // response file (and a command line that the platform hands over as one
 // text) an unquoted pattern is replaced by the names it matches and "@file"
-// words nest. Words are produced one at a time, so a long list costs no more
-// memory than the response files themselves. Problems are reported to `err`.
+// words nest. Words are produced one at a time and response files are read
+// in pieces of a fixed size, so a long list costs no more memory than a
+// short one; only the names of one pattern are held at once, for sorting.
+// Problems are reported to `err`.
 class argument_words {
 public:
     argument_words(int argc, char** argv, sink& err);
     // The next word; false when there is none left.
     bool next(std::string& word);
 
-private:
-    struct response_text {
-        std::string text;
-        std::size_t position = 0;
-        file_identity identity;
-    };
-    bool enter_response_file(const std::string& word);
-    void expand_pattern(const std::string& pattern);
 
+private:
+    // A text being taken apart: a response file, or the command line.
+    struct word_source {
+        std::optional<text_file> file;  // none for the command line
+        std::string name;               // the "@file" word, for diagnostics
+        file_identity identity;
+        plain_block<char> buffer;        // text_file::read_size() bytes, for a file
+        std::string_view piece;
+        std::size_t position = 0;
+        word_splitter splitter;
+        response_word word;
+
+        // Reads the next piece of the file: the count, 0 at its end, -1 on an error.
+        std::int64_t read_piece();
+    };
+    bool next_word_of(word_source& source);
+    bool enter_response_file(const std::string& word);
+    void expand_pattern(const response_word& pattern);
+
+    // A word in a response file longer than any name that the file system
+    // takes: the file is no list of names.
+    std::size_t longest_word_;
     int argc_;
     char** argv_;
     int next_argument_ = 1;
     sink& err_;
-    std::vector<response_text> nested_;  // the texts being read, outermost first
+    std::string command_line_;
+    std::vector<word_source> nested_;    // the texts being read, outermost first
     std::vector<std::string> matches_;   // names of the pattern being handed out
     std::size_t next_match_ = 0;
 };

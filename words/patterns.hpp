@@ -1,14 +1,24 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
+#include "platform/folders.hpp"
+#include "words/name_pattern.hpp"
+
 namespace tunepeek {
+
+// How much of `pattern` names a root that is taken as written, never as a
+// pattern ("?" in "\\?\" is no wildcard): a drive ("C:"), or with network
+// roots "\\server\share\", "\\?\C:\", "\\.\C:\" and "\\?\UNC\server\share\",
+// the separators after them included.
+std::size_t settled_length(written_pattern pattern, const name_rules& rules);
 
 // Adds the names of the entries that `pattern` matches, hidden entries left
 // out, in any order. Every part of the path may hold pattern characters and
 // is matched by name_matches, with the platform's rules for case,
-// separators and drives; separators are kept as written.
-void add_matching_names(const std::string& pattern, std::vector<std::string>& names);
+// separators and roots; separators are kept as written, quoted or not.
+void add_matching_names(written_pattern pattern, std::vector<std::string>& names);
 
 }  // namespace tunepeek

@@ -7,29 +7,46 @@ bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 }  // namespace
 
-bool next_response_word(std::string_view text, std::size_t& position, response_word& word) {
-    while (position < text.size() && is_space(text[position])) ++position;
-    if (position >= text.size()) return false;
-    word.text.clear();
-    word.quoted = false;
-    char quote = 0;
-    for (; position < text.size(); ++position) {
-        const char c = text[position];
-        if (quote != 0) {
-            if (c == quote) quote = 0;
-            else word.text += c;
+bool word_splitter::next(std::string_view piece, std::size_t& position, response_word& word) {
+    if (!in_word_) {
+        while (position < piece.size() && is_space(piece[position])) ++position;
+        if (position >= piece.size()) return false;
+        in_word_ = true;
+        word.text.clear();
+        word.quoted.clear();
+    }
+    for (; position < piece.size(); ++position) {
+        const char c = piece[position];
+        if (quote_ != 0) {
+            if (c == quote_) {
+                quote_ = 0;
+            } else {
+                word.text += c;
+                word.quoted.push_back(1);
+            }
         } else if (c == '"' || c == '\'') {
-            quote = c;
-            word.quoted = true;
+            quote_ = c;
         } else if (is_space(c)) {
-            break;
+            in_word_ = false;
+            return true;
         } else {
             word.text += c;
+            word.quoted.push_back(0);
         }
     }
-    return true;
+    return false;
 }
 
-bool is_pattern(std::string_view word) { return word.find_first_of("*?[") != std::string_view::npos; }
+bool word_splitter::finish() {
+    const bool begun = in_word_;
+    in_word_ = false;
+    quote_ = 0;
+    return begun;
+}
+
+bool next_response_word(std::string_view text, std::size_t& position, response_word& word) {
+    word_splitter splitter;
+    return splitter.next(text, position, word) || splitter.finish();
+}
 
 }  // namespace tunepeek

@@ -1,23 +1,42 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "words/name_pattern.hpp"
 
 namespace tunepeek {
 
 struct response_word {
     std::string text;
-    bool quoted = false;  // some of it stood in quotes: taken literally, never expanded
+    std::vector<std::uint8_t> quoted;  // for each byte of `text`: 1 when it stood in quotes
+
+    // The word as a pattern: its quoted bytes are plain bytes.
+    written_pattern pattern() const { return {text, quoted}; }
 };
 
-// Reads the next word of a response file's `text` from `position` on.
+// Takes a text apart into words as it arrives, in pieces of any size.
 // Words are separated by white space; double or single quotes group text,
 // white space included, and are removed; a quote left open runs to the end.
-// Returns false when no word is left.
-bool next_response_word(std::string_view text, std::size_t& position, response_word& word);
+class word_splitter {
+public:
+    // Reads on in `piece` from `position`. True when a word has ended at
+    // white space (`position` is left there): it is in `word`. False when
+    // the piece is used up; a word begun goes on in the next piece.
+    bool next(std::string_view piece, std::size_t& position, response_word& word);
+    // After the last piece: true when a word was begun, which is then complete.
+    bool finish();
 
-// True when the word holds a file-name pattern character.
-bool is_pattern(std::string_view word);
+private:
+    bool in_word_ = false;
+    char quote_ = 0;
+};
+
+// Reads the next word of a whole `text` from `position` on, by the rules
+// above. Returns false when no word is left.
+bool next_response_word(std::string_view text, std::size_t& position, response_word& word);
 
 }  // namespace tunepeek

@@ -5,11 +5,13 @@
 
 namespace tunepeek {
 
-name_rules file_name_rules() { return {false, "/", false}; }
+name_rules file_name_rules() { return {nullptr, "/", false, false, 64 * 1024}; }
 
 void visit_folder(const std::string& folder, entry_visitor& visitor) {
     DIR* const entries = ::opendir(folder.empty() ? "." : folder.c_str());
     if (entries == nullptr) return;
+    // One stream read by one thread: readdir is safe so, and readdir_r is deprecated.
+    // cppcheck-suppress readdirCalled
     while (const dirent* entry = ::readdir(entries)) {
         const std::string_view name = entry->d_name;
         if (name.starts_with('.')) continue;

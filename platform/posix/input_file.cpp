@@ -1,23 +1,24 @@
 #include "platform/input_file.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "platform/posix/open_checked.hpp"
+
 namespace tunepeek {
 
+namespace {
+bool regular(mode_t mode) { return S_ISREG(mode); }
+}  // namespace
+
+// Five system calls besides the reads: stat, open, fstat, the advice that
+// no more than the bytes asked for be read, close.
 std::optional<input_file> input_file::open(const std::string& name) {
-    if (name.find('\0') != std::string::npos) return std::nullopt;
-    // O_NONBLOCK: a FIFO without a writer must not hang the run; it is refused below.
-    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
+    const int fd = open_checked(name, regular, status);
+    if (fd < 0) return std::nullopt;
     // Only the bytes asked for: the head and the tag, no readahead beyond them.
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
     return input_file(fd, static_cast<std::int64_t>(status.st_size));

@@ -1,9 +1,16 @@
 #include "platform/streams.hpp"
 
 #include <unistd.h>
+#ifndef _WIN32
+#include <ctype.h>
+#include <locale.h>
+#include <poll.h>
+#include <wctype.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
+#include <cwchar>
 
 // Also the Windows program's: MinGW's C runtime has these calls, and its
 // descriptors 1 and 2 are text streams that end each line with CR LF.
@@ -12,6 +19,57 @@ namespace tunepeek {
 
 bool is_terminal(int stream) { return ::isatty(stream) == 1; }
 
+output_buffer output_buffer_size() { return {64 * 1024, 128 * 1024}; }
+
+#ifdef _WIN32
+// Every byte has a glyph on the console but the controls.
+terminal_character terminal_character_at(std::string_view text) {
+    const auto byte = static_cast<unsigned char>(text.front());
+    return {1, byte >= 0x20 && byte != 0x7F};
+}
+#else
+namespace {
+
+// The locale that the environment names for characters, made at its first
+// use (none while every byte is plain ASCII); the C locale when the one named
+// does not exist. Only the masking uses it: all else stays byte for byte.
+locale_t terminal_locale() {
+    static const locale_t locale = [] {
+        const locale_t named = ::newlocale(LC_CTYPE_MASK, "", locale_t{});
+        return named != locale_t{} ? named : ::newlocale(LC_CTYPE_MASK, "C", locale_t{});
+    }();
+    return locale;
+}
+
+}  // namespace
+
+// As other tools show names on a terminal: a byte that begins no valid
+// character is one character that is not printable; a character cut short
+// by the end of the text takes the rest.
+terminal_character terminal_character_at(std::string_view text) {
+    const auto first = static_cast<unsigned char>(text.front());
+    if (first >= 0x20 && first < 0x7F) return {1, true};  // printable in every locale
+    const locale_t locale = terminal_locale();
+    if (locale == locale_t{}) return {1, false};
+    const locale_t before = ::uselocale(locale);
+    terminal_character character{1, false};
+    if (MB_CUR_MAX == 1) {
+        character.printable = ::isprint_l(first, locale) != 0;
+    } else {
+        std::mbstate_t state{};
+        wchar_t wide = 0;
+        const auto length = std::mbrtowc(&wide, text.data(), text.size(), &state);
+        if (length == static_cast<std::size_t>(-2)) {
+            character.length = text.size();
+        } else if (length != static_cast<std::size_t>(-1) && length != 0) {
+            character = {length, ::iswprint_l(static_cast<wint_t>(wide), locale) != 0};
+        }
+    }
+    ::uselocale(before);
+    return character;
+}
+#endif
+
 int write_all(int stream, std::string_view text) {
     const char* next = text.data();
     std::size_t left = text.size();
@@ -19,6 +77,14 @@ int write_all(int stream, std::string_view text) {
         const auto written = ::write(stream, next, left);
         if (written < 0) {
             if (errno == EINTR) continue;
+#ifndef _WIN32
+            // A parent may hand down a non-blocking stream: wait, without
+            // spinning, until it takes more.
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd writable{stream, POLLOUT, 0};
+                if (::poll(&writable, 1, -1) >= 0 || errno == EINTR) continue;
+            }
+#endif
             return errno;
         }
         next += written;

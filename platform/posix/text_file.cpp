@@ -6,19 +6,22 @@
 
 #include <cerrno>
 
+#include "platform/posix/open_checked.hpp"
+
 namespace tunepeek {
 
+namespace {
+// A list may come from a pipe (tunepeek @<(find ...)); never from a device.
+bool file_or_pipe(mode_t mode) { return S_ISREG(mode) || S_ISFIFO(mode); }
+}  // namespace
+
 std::optional<text_file> text_file::open(const std::string& name) {
-    if (name.find('\0') != std::string::npos) return std::nullopt;
-    // Not blocking on open: a FIFO without a writer reads as empty.
-    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return std::nullopt;
+    // Opened without blocking: a FIFO without a writer reads as empty.
     struct stat status {};
-    bool readable = ::fstat(fd, &status) == 0 && (S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode));
+    const int fd = open_checked(name, file_or_pipe, status);
+    if (fd < 0) return std::nullopt;
     // Reads from a pipe wait for its writer.
-    if (readable && S_ISFIFO(status.st_mode))
-        readable = ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
-    if (!readable) {
+    if (S_ISFIFO(status.st_mode) && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         ::close(fd);
         return std::nullopt;
     }
@@ -29,6 +32,8 @@ std::optional<text_file> text_file::open(const std::string& name) {
 text_file::~text_file() {
     if (handle_ != closed) ::close(static_cast<int>(handle_));
 }
+
+std::size_t text_file::read_size() { return 65536; }
 
 std::int64_t text_file::read(std::span<char> into) {
     for (;;) {

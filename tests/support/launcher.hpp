@@ -1,9 +1,10 @@
 #pragma once
 
 // Runs the program under test for the black-box suites: in a folder, with
-// arguments, standard output to a pipe, a pseudo-terminal or a descriptor
-// of the test's, SIGPIPE at its default or ignored; the result holds both
-// streams, the exit status and the peak memory.
+// arguments, standard output to a pipe (left non-blocking if asked, with a
+// slow reader), a pseudo-terminal or a descriptor of the test's, SIGPIPE at
+// its default or ignored; the result holds both streams, the exit status
+// and the peak memory.
 //
 // The program is the one built here (TUNEPEEK_BINARY), or the command that
 // the environment variable TUNEPEEK_UNDER_TEST gives (words separated by
@@ -11,7 +12,11 @@
 // command runs the Windows program (under Wine: the run_with_command_line
 // helper): it is handed one command line, quoted so that it yields the same
 // words, and the CR LF its text streams write for each newline is checked
-// and turned back, so that every expected text serves both.
+// and turned back, so that every expected text serves both. On
+// pseudo-terminals the Windows program writes to a console, which Wine shows
+// on standard output's terminal: both streams arrive there in the order
+// written (so `err` stays empty), each write wrapped in the sequences that
+// hide and show the cursor, which are taken out.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -20,6 +25,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +33,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -58,8 +65,12 @@ struct options {
     // The arguments are one command line, which the Windows program takes
     // apart itself, and the shell does for the POSIX one.
     bool shell_line = false;
-    // Set in the program's environment, beside LC_ALL=C.
+    // Set in the program's environment, beside LC_ALL=C (C.UTF-8 for Wine).
     std::vector<std::pair<std::string, std::string>> environment;
+    // Standard output is a pipe left non-blocking, as some parents leave it,
+    // and its reader waits this long before each read.
+    bool nonblocking_out = false;
+    std::chrono::milliseconds out_reader_pause{0};
 };
 
 inline options on_terminals() {
@@ -139,19 +150,36 @@ inline std::string from_text_stream(const std::string& written) {
     return text;
 }
 
+// A stream of the child's that the launcher reads, after a pause before each read.
+struct reader {
+    int fd;
+    std::string* text;
+    std::chrono::milliseconds pause{0};
+};
+
+// What Wine's console wrote to a terminal, less the cursor's hide and show
+// sequences around each write.
+inline std::string from_console(std::string shown) {
+    for (const std::string sequence : {"\x1b[?25l", "\x1b[?25h"})
+        for (auto at = shown.find(sequence); at != std::string::npos; at = shown.find(sequence, at))
+            shown.erase(at, sequence.size());
+    return shown;
+}
+
 // Reads the descriptors until the child has closed them all.
-inline void drain(std::vector<std::pair<int, std::string*>> streams) {
+inline void drain(std::vector<reader> streams) {
     std::vector<pollfd> fds;
-    for (const auto& [fd, text] : streams) fds.push_back({fd, POLLIN, 0});
+    for (const auto& stream : streams) fds.push_back({stream.fd, POLLIN, 0});
     std::size_t open_fds = fds.size();
     while (open_fds > 0) {
         if (::poll(fds.data(), fds.size(), -1) < 0) continue;
         for (std::size_t i = 0; i < fds.size(); ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) continue;
             char block[65536];
+            std::this_thread::sleep_for(streams[i].pause);
             const ssize_t n = ::read(fds[i].fd, block, sizeof block);
             if (n > 0) {
-                streams[i].second->append(block, std::size_t(n));
+                streams[i].text->append(block, std::size_t(n));
             } else {
                 ::close(fds[i].fd);
                 fds[i].fd = -1;
@@ -201,8 +229,11 @@ inline result run(const std::filesystem::path& folder, const std::vector<std::st
         if (null < 0 || ::dup2(out.second, STDOUT_FILENO) < 0 || ::dup2(err.second, STDERR_FILENO) < 0 ||
             ::dup2(null, STDIN_FILENO) < 0 || ::chdir(folder.c_str()) != 0)
             ::_exit(127);
+        if (how.nonblocking_out) ::fcntl(STDOUT_FILENO, F_SETFL, ::fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
         ::signal(SIGPIPE, how.ignore_sigpipe ? SIG_IGN : SIG_DFL);
-        ::setenv("LC_ALL", "C", 1);  // the shell sorts the names of a pattern byte by byte
+        // The shell sorts the names of a pattern byte by byte; Wine takes
+        // arguments and the names on disk as UTF-8, as current systems write them.
+        ::setenv("LC_ALL", program.windows ? "C.UTF-8" : "C", 1);
         for (const auto& [name, value] : how.environment) ::setenv(name.c_str(), value.c_str(), 1);
         ::execvp(argv[0], argv.data());
         ::_exit(127);
@@ -212,13 +243,14 @@ inline result run(const std::filesystem::path& folder, const std::vector<std::st
     result r;
     if (how.out_fd) drain({{err.first, &r.err}});
     else if (how.one_terminal) drain({{out.first, &r.out}});
-    else drain({{out.first, &r.out}, {err.first, &r.err}});
+    else drain({{out.first, &r.out, how.out_reader_pause}, {err.first, &r.err}});
     int wait_status = 0;
     rusage usage{};
     ::wait4(child, &wait_status, 0, &usage);
     r.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
     r.peak_memory_kib = usage.ru_maxrss;
     if (program.windows) {
+        if (how.terminals) r.out = from_console(r.out);
         r.out = from_text_stream(r.out);
         r.err = from_text_stream(r.err);
     }

@@ -25,6 +25,8 @@ public:
     std::size_t size_after_first_read = SIZE_MAX;
     // Each read delivers this many bytes fewer than it could.
     std::size_t short_by = 0;
+    // Each read delivers at most this many bytes, as a network file system may.
+    std::size_t most_per_read = SIZE_MAX;
     // Offset and size of every read asked for, in order.
     std::vector<std::pair<std::int64_t, std::size_t>> reads;
 
@@ -39,6 +41,7 @@ public:
         if (offset >= std::int64_t(content_.size())) return 0;
         auto count = std::min<std::size_t>(into.size(), content_.size() - std::size_t(offset));
         count -= std::min(count, short_by);
+        count = std::min(count, most_per_read);
         std::copy_n(content_.begin() + offset, count, into.begin());
         return std::int64_t(count);
     }

@@ -35,6 +35,17 @@ inline bytes operator+(bytes a, const bytes& b) {
 
 inline bytes filled(std::size_t count, int value) { return bytes(count, static_cast<std::byte>(value)); }
 
+// The bytes in lower-case hexadecimal, two digits each: names test cases.
+inline std::string hex_text(const bytes& content) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text;
+    for (const auto b : content) {
+        text += digits[std::to_integer<unsigned>(b) >> 4];
+        text += digits[std::to_integer<unsigned>(b) & 0xF];
+    }
+    return text;
+}
+
 inline bool write_file(const std::filesystem::path& path, const bytes& content) {
     std::ofstream file(path, std::ios::binary);
     file.write(reinterpret_cast<const char*>(content.data()), std::streamsize(content.size()));

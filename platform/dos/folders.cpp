@@ -1,0 +1,49 @@
+#include "platform/folders.hpp"
+
+#include "platform/dos/dos_calls.hpp"
+
+namespace tunepeek {
+
+namespace {
+
+// DOS keeps names in capitals and finds them regardless of the case of
+// their ASCII letters; other bytes compare as they are.
+bool same_letter(std::string_view a, std::string_view b, std::size_t& a_length, std::size_t& b_length) {
+    a_length = b_length = 1;
+    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+    return lower(static_cast<unsigned char>(a[0])) == lower(static_cast<unsigned char>(b[0]));
+}
+
+}  // namespace
+
+// Names are found regardless of case, "\" and "/" both separate, and a drive may lead.
+name_rules file_name_rules() { return {same_letter, "\\/", true, false, 128}; }
+
+// All of the folder's entries are listed ("*.*", which in DOS matches every
+// name, with or without an extension) and matched by the program, which
+// knows [set]. Hidden and system entries are left out, and the volume
+// label, ".", "..", as names that begin with a dot are elsewhere.
+void visit_folder(const std::string& folder, entry_visitor& visitor) {
+    dos::found_entry entry{};
+    dos::set_transfer_area(&entry);
+    const std::string pattern = folder + "*.*";
+    for (bool found = dos::find_first(pattern.c_str(), dos::attribute_folder); found; found = dos::find_next()) {
+        const std::string_view name(entry.name);
+        if (name.starts_with('.') ||
+            (entry.attributes & (dos::attribute_hidden | dos::attribute_system | dos::attribute_volume)) != 0)
+            continue;
+        visitor.visit(name, (entry.attributes & dos::attribute_folder) != 0);
+    }
+}
+
+entry_kind kind_of(const std::string& path) {
+    // The current folder, and a drive's current folder, have no entry of their own.
+    if (path.empty() || (path.size() == 2 && path[1] == ':')) return entry_kind::folder;
+    dos::registers r;
+    r.ax = 0x4300;  // the attributes of a name
+    r.dx = dos::offset_of(path.c_str());
+    if (!dos::call(r)) return entry_kind::missing;
+    return (r.cx & dos::attribute_folder) != 0 ? entry_kind::folder : entry_kind::other;
+}
+
+}  // namespace tunepeek

@@ -1,0 +1,77 @@
+#include "platform/dos/runtime/heap.hpp"
+
+#include <cstdint>
+
+namespace tunepeek::dos {
+namespace {
+
+std::uintptr_t round_up(std::uintptr_t value, std::size_t to) { return (value + to - 1) / to * to; }
+
+}  // namespace
+
+heap::heap(void* begin, std::size_t size) {
+    const auto start = reinterpret_cast<std::uintptr_t>(begin);
+    const auto first = round_up(start, unit);
+    const auto end = (start + size) / unit * unit;
+    if (end <= first || end - first < 2 * unit) return;
+    free_ = reinterpret_cast<header*>(first);
+    free_->size = end - first;
+    free_->next_free = nullptr;
+}
+
+// The user's bytes start one unit into the block, so that they are aligned as the block is.
+void* heap::allocate(std::size_t size) {
+    if (size > SIZE_MAX - 2 * unit) return nullptr;
+    const std::size_t needed = unit + round_up(size == 0 ? 1 : size, unit);
+    for (header** link = &free_; *link != nullptr; link = &(*link)->next_free) {
+        header* block = *link;
+        if (block->size < needed) continue;
+        if (block->size - needed >= 2 * unit) {
+            // The rest stays free, in the same place in the list.
+            auto* rest = reinterpret_cast<header*>(reinterpret_cast<std::uintptr_t>(block) + needed);
+            rest->size = block->size - needed;
+            rest->next_free = block->next_free;
+            block->size = needed;
+            *link = rest;
+        } else {
+            *link = block->next_free;
+        }
+        return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(block) + unit);
+    }
+    return nullptr;
+}
+
+void heap::release(void* user) {
+    if (user == nullptr) return;
+    auto* block = reinterpret_cast<header*>(reinterpret_cast<std::uintptr_t>(user) - unit);
+    const auto end_of = [](const header* h) { return reinterpret_cast<std::uintptr_t>(h) + h->size; };
+    header* before = nullptr;
+    header* after = free_;
+    while (after != nullptr && after < block) {
+        before = after;
+        after = after->next_free;
+    }
+    if (after != nullptr && end_of(block) == reinterpret_cast<std::uintptr_t>(after)) {
+        block->size += after->size;
+        block->next_free = after->next_free;
+    } else {
+        block->next_free = after;
+    }
+    if (before != nullptr && end_of(before) == reinterpret_cast<std::uintptr_t>(block)) {
+        before->size += block->size;
+        before->next_free = block->next_free;
+    } else if (before != nullptr) {
+        before->next_free = block;
+    } else {
+        free_ = block;
+    }
+}
+
+std::size_t heap::largest_free() const {
+    std::size_t largest = 0;
+    for (const header* h = free_; h != nullptr; h = h->next_free)
+        if (h->size - unit > largest) largest = h->size - unit;
+    return largest;
+}
+
+}  // namespace tunepeek::dos

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+
+namespace tunepeek::dos {
+
+// The memory that operator new hands out: one region (on MS-DOS, what is
+// left of the data segment above the stack), kept as a list of free blocks
+// in address order so that neighbours join again when released. First fit:
+// the program holds few blocks at a time (two large buffers, the words of
+// the moment), and a release next to free room merges with it at once.
+class heap {
+public:
+    // Takes over [begin, begin + size); room for nothing if that is too small.
+    heap(void* begin, std::size_t size);
+    heap(const heap&) = delete;
+    heap& operator=(const heap&) = delete;
+
+    // `size` bytes aligned for any type, or null when no free block is large enough.
+    void* allocate(std::size_t size);
+    // Takes back a block from allocate (null is ignored).
+    void release(void* block);
+    // The largest request that would be met now (for the memory figures).
+    std::size_t largest_free() const;
+
+private:
+    // Every block, free or in use, starts with its header; the size counts it too.
+    struct header {
+        std::size_t size;
+        header* next_free;  // in a free block only; the user's bytes in a used one
+    };
+    static constexpr std::size_t unit = alignof(std::max_align_t) > sizeof(header) ? alignof(std::max_align_t)
+                                                                                   : sizeof(header);
+    header* free_ = nullptr;  // the free blocks, lowest address first
+};
+
+}  // namespace tunepeek::dos

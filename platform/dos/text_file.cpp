@@ -1,0 +1,60 @@
+#include "platform/text_file.hpp"
+
+#include "platform/dos/dos_calls.hpp"
+#include "platform/dos/runtime/start.hpp"
+
+namespace tunepeek {
+namespace {
+
+// DOS has no file numbers: a file is known by its full name as DOS itself
+// spells it (TRUENAME: drive, folders, 8.3 name, capitals), kept as the
+// drive and a 64-bit FNV-1a hash of the name.
+bool identity_of(const std::string& name, file_identity& identity) {
+    char full[128];
+    dos::registers r;
+    r.ax = 0x6000;
+    r.si = dos::offset_of(name.c_str());
+    r.di = dos::offset_of(full);
+    if (!dos::call(r)) return false;
+    std::uint64_t hash = 0xcbf29ce484222325;
+    for (const char* c = full; *c != '\0' && c < full + sizeof full; ++c)
+        hash = (hash ^ static_cast<unsigned char>(*c)) * 0x100000001b3;
+    identity = {static_cast<unsigned char>(full[0]), hash};
+    return true;
+}
+
+}  // namespace
+
+// Only a file: a device such as CON would wait for the keyboard.
+std::optional<text_file> text_file::open(const std::string& name) {
+    if (name.find('\0') != std::string::npos) return std::nullopt;
+    std::uint16_t handle = 0;
+    if (!dos::open_for_reading(name.c_str(), handle)) return std::nullopt;
+    const long information = dos::device_information(handle);
+    file_identity identity;
+    const std::int64_t size = information < 0 || (information & dos::device_bit) != 0 || !identity_of(name, identity)
+                                  ? -1
+                                  : dos::seek(handle, 0, 2);
+    if (size < 0 || dos::seek(handle, 0, 0) != 0) {
+        dos::close(handle);
+        return std::nullopt;
+    }
+    return text_file(handle, size, identity);
+}
+
+text_file::~text_file() {
+    if (handle_ != closed) dos::close(static_cast<std::uint16_t>(handle_));
+}
+
+std::size_t text_file::read_size() { return 1024; }
+
+std::int64_t text_file::read(std::span<char> into) {
+    const auto wanted = static_cast<std::uint16_t>(into.size() < 0xFFFF ? into.size() : 0xFFFF);
+    return dos::read(static_cast<std::uint16_t>(handle_), into.data(), wanted);
+}
+
+// DOS hands over the command tail, what followed the program's name, as
+// one text: the program takes it apart by the word rules of response files.
+std::optional<std::string> command_line_text() { return std::string(dos::command_tail()); }
+
+}  // namespace tunepeek

@@ -1,0 +1,333 @@
+// The MS-DOS program run under DOSBox on files made here: standard output,
+// standard error and exit status compared exactly, CR LF turned back.
+//   TUNEPEEK_DOS_BUILD=<the DOS build folder> dos_tests
+//
+// DOSBox starts once for all cases: its shell cannot redirect standard
+// error, so LAUNCH.EXE (tests/dos/launch.cpp) runs each case from a case
+// file, with both streams in files and the exit status noted. C: is a
+// folder made here; A: a FAT floppy image with hidden and system files and
+// almost no room left. Names are 8.3, in capitals, as DOS shows them.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "launcher.hpp"
+#include "mp3_bytes.hpp"
+#include "usage_text.hpp"
+
+using namespace mp3_bytes;
+namespace fs = std::filesystem;
+
+namespace {
+
+// How much heap the program finds: all there is, or this many bytes.
+constexpr unsigned all_memory = 0;
+
+struct dos_case {
+    dos_case(std::string name_, std::string folder_, std::string tail_, launcher::result expected_,
+             unsigned heap_ = all_memory, std::string out_file_ = {})
+        : name(std::move(name_)),
+          folder(std::move(folder_)),
+          tail(std::move(tail_)),
+          expected(std::move(expected_)),
+          heap(heap_),
+          out_file(std::move(out_file_)) {}
+    std::string name;    // at most 8 characters: the results' file names
+    std::string folder;  // where it runs
+    std::string tail;    // at most 126 characters, as DOS takes a command tail
+    launcher::result expected;
+    unsigned heap;
+    std::string out_file;  // standard output to this DOS file, not compared
+};
+
+std::ostream& operator<<(std::ostream& os, const dos_case& c) { return os << c.name << ": " << c.tail; }
+
+const bytes one_second = silent_frames(mpeg1_layer3, 1);
+const bytes no_tag = filled(128, 0);
+const std::string mpeg1_info = "Info   : MPEG ver 1.0 layer 3, freq 44100Hz, KBit/s 128, Stereo\n";
+using expected::usage;
+
+std::string entry(const std::string& name) { return "File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n"; }
+std::string cannot_open(const std::string& name) { return "tunepeek: unable to open input file: " + name + "\n"; }
+
+// MANY.LST names GOOD.MP3 this often.
+constexpr int many_names = 400;
+
+std::vector<dos_case> cases() {
+    std::string many_entries;
+    for (int i = 0; i < many_names; ++i) many_entries += entry("GOOD.MP3");
+    const std::string a =
+        "File   : A.MP3 (16K, 0:01s)\n" + mpeg1_info + "Artist : Band\nTitle  : Song\nTrack  : 3\nGenre  : Metal\n\n";
+    return {
+        {"usage", "\\", "", {usage, "", 0}},
+        {"option", "\\", "-v", {"", "", 0}},
+        {"one", "\\", "A.MP3", {a, "", 0}},
+        {"unable",
+         "\\",
+         "MISSING.MP3 -V -vv - *.NOT SHORT.MP3 JUNK.MP3 FOLDER.MP3 MUSIC GOOD.MP3",
+         {entry("GOOD.MP3"),
+          cannot_open("MISSING.MP3") + cannot_open("-V") + cannot_open("-vv") + cannot_open("-") +
+              cannot_open("*.NOT") +
+              "tunepeek: file too short to be an MP3: SHORT.MP3\n"
+              "tunepeek: no MP3 header found in the first 16384 bytes in: JUNK.MP3\n" +
+              cannot_open("FOLDER.MP3") + cannot_open("MUSIC"),
+          0}},
+        // Devices open like files; none is read (CON would wait for the keyboard).
+        {"devices",
+         "\\",
+         "NUL CON AUX PRN COM1 CLOCK$ nul.mp3 MUSIC\\CON C:\\DEV\\NUL con.txt GOOD.MP3",
+         {entry("GOOD.MP3"),
+          cannot_open("NUL") + cannot_open("CON") + cannot_open("AUX") + cannot_open("PRN") + cannot_open("COM1") +
+              cannot_open("CLOCK$") + cannot_open("nul.mp3") + cannot_open("MUSIC\\CON") + cannot_open("C:\\DEV\\NUL") +
+              cannot_open("con.txt"),
+          0}},
+        {"searched",
+         "\\",
+         "B129.MP3",
+         {"File   : B129.MP3 (0K, 0:00s)\nInfo   : MPEG ver 2.0 layer 3, freq 22050Hz, KBit/s 80, Mono\n\n", "", 0}},
+        {"verbose",
+         "\\",
+         "V.MP3 -v V.MP3 V.MP3",
+         {"File   : V.MP3 (16K, 0:01s)\n" + mpeg1_info + "\n" + "File   : V.MP3 (16K, 0:01s)\n" + mpeg1_info + "\n" +
+              "File   : V.MP3 (16K, 0:01s)\n" + mpeg1_info + "\n" + "Total  : 3 files 48K 0:03s\n",
+          "tunepeek: invalid mpeg header (0xfffb9c64) at: 0x0 in: V.MP3\n"
+          "tunepeek: invalid mpeg header (0xfffb9c64) at: 0x0 in: V.MP3\n",
+          0}},
+        {"totals",
+         "\\",
+         "A.MP3 V2.MP3 SHORT.MP3 MISSING",
+         {a + "File   : V2.MP3 (16K, 0:01s)\n" + mpeg1_info + "Total  : 2 files 32K 0:02s\n",
+          "tunepeek: ID3 tag V2.X is not supported: V2.MP3\n"
+          "tunepeek: file too short to be an MP3: SHORT.MP3\n" +
+              cannot_open("MISSING"),
+          0}},
+        {"id3v2",
+         "\\",
+         "TAGGED.MP3 UNTAGGED.MP3",
+         {"File   : TAGGED.MP3 (45K, 0:02s)\n" + mpeg1_info + "Title  : Hi\n\n" +
+              "File   : UNTAGGED.MP3 (45K, 0:02s)\n" + mpeg1_info + "Total  : 2 files 90K 0:04s\n",
+          "tunepeek: ID3 tag V2.X is not supported: UNTAGGED.MP3\n", 0}},
+        // 3 GiB: past what a signed 32-bit offset holds, within FAT's 4 GiB - 1.
+        {"big",
+         "\\",
+         "BIG.MP3 GOOD.MP3",
+         {"File   : BIG.MP3 (3145728K, 3355:26s)\n" + mpeg1_info + "Title  : Long\n\n" + entry("GOOD.MP3") +
+              "Total  : 2 files 3145744K 3355:27s\n",
+          "", 0}},
+        {"tagbytes",
+         "\\",
+         "TAGBYTES.MP3",
+         {"File   : TAGBYTES.MP3 (16K, 0:01s)\n" + mpeg1_info + "Artist : two\nlines\nTitle  : cr\r eof\x1a hi\xff\n\n",
+          "", 0}},
+        // The command tail is taken apart by the word rules and its patterns
+        // expanded: case-insensitive, the folder part kept as written, sorted
+        // byte by byte; a quoted pattern is a name.
+        {"patterns",
+         "\\",
+         "MUSIC\\*.MP3 music\\[xy].mp3 \"MUSIC\\*.MP3\" m?sic\\y.* */SUB/*.MP3 NO*.SUCH [!A-Z]*.MP3",
+         {entry("MUSIC\\X.MP3") + entry("MUSIC\\Y.MP3") + entry("music\\X.MP3") + entry("music\\Y.MP3") +
+              entry("MUSIC\\Y.MP3") + entry("MUSIC/SUB/Z.MP3") + "Total  : 6 files 96K 0:06s\n",
+          cannot_open("MUSIC\\*.MP3") + cannot_open("NO*.SUCH") + cannot_open("[!A-Z]*.MP3"), 0}},
+        // "*.*" is the matcher's, as everywhere: only names with a dot.
+        {"infolder",
+         "\\MUSIC",
+         "*.* ..\\GOOD.MP3 S*",
+         {entry("X.MP3") + entry("Y.MP3") + entry("..\\GOOD.MP3") + "Total  : 3 files 48K 0:03s\n", cannot_open("SUB"),
+          0}},
+        // Hidden and system entries are left out; a drive stays as written.
+        {"hidden",
+         "\\",
+         "A:*.MP3 a:\\*.mp3 A:HID.MP3",
+         {entry("A:VIS.MP3") + entry("a:\\VIS.MP3") + entry("A:HID.MP3") + "Total  : 3 files 48K 0:03s\n", "", 0}},
+        {"response",
+         "\\",
+         "-v @OUTER.LST A.MP3",
+         {entry("MUSIC\\X.MP3") + a + entry("GOOD.MP3") + entry("MUSIC\\X.MP3") + entry("MUSIC\\Y.MP3") + a +
+              "Total  : 6 files 96K 0:06s\n",
+          cannot_open("*.MP3") + cannot_open("@INNER.LST") + cannot_open("@MISSING.LST") + cannot_open("NO*.MAT"), 0}},
+        // Quotes count per character: a quoted byte is only itself, and only
+        // an unquoted "@" in front names a response file.
+        {"quoting",
+         "\\",
+         "\"MUSIC\"\\*.MP3 \"*\".MP3 @\"INNER.LST\" \"@INNER.LST\" MUSIC\\\"X\".*",
+         {entry("MUSIC\\X.MP3") + entry("MUSIC\\Y.MP3") + a + entry("MUSIC\\X.MP3") + "Total  : 4 files 64K 0:04s\n",
+          cannot_open("*.MP3") + cannot_open("@INNER.LST"), 0}},
+        // Read in pieces of 1 KiB, words across their ends.
+        {"many", "\\", "@MANY.LST", {many_entries + "Total  : 400 files 6417K 6:40s\n", "", 0}},
+        // No DOS name is longer than 128 bytes: a longer word ends the list.
+        {"longword",
+         "\\",
+         "@LONG.LST GOOD.MP3",
+         {entry("GOOD.MP3") + entry("GOOD.MP3") + "Total  : 2 files 32K 0:02s\n",
+          "tunepeek: word too long in response file: @LONG.LST\n", 0}},
+        {"nothing",
+         "\\",
+         "@NOTHING @MUSIC @ @CON @NUL",
+         {"",
+          cannot_open("@NOTHING") + cannot_open("@MUSIC") + cannot_open("@") + cannot_open("@CON") +
+              cannot_open("@NUL"),
+          0}},
+        {"empty", "\\", "@EMPTY.LST @NESTED.LST", {usage, "", 0}},
+        {"self",
+         "\\",
+         "@SELF.LST",
+         {entry("GOOD.MP3") + entry("GOOD.MP3") + "Total  : 2 files 32K 0:02s\n",
+          "tunepeek: response file names itself: @SELF.LST\n", 0}},
+        {"pingpong", "\\", "@PING.LST", {entry("GOOD.MP3"), "tunepeek: response file names itself: @PING.LST\n", 0}},
+        // Too little memory left for the frame buffer: the one fatal error;
+        // the usage text needs none. Room for the frame buffer but not for
+        // standard output's: without exceptions, nothing can report that to
+        // the console, so the run ends as DOS programs end abnormally.
+        {"memory", "\\", "GOOD.MP3", {"", "tunepeek: fatal error, no memory for frame buffer\n", 1}, 12 * 1024},
+        {"usagemem", "\\", "", {usage, "", 0}, 1024},
+        {"outmem", "\\", "GOOD.MP3", {"", "tunepeek: out of memory\n", 3}, 24 * 1024},
+        // Standard output on a full disk: DOS writes less than asked.
+        {"diskfull",
+         "\\",
+         "@MANY.LST",
+         {"", "tunepeek: write error on standard output: disk full\n", 1},
+         all_memory,
+         "A:\\OUT.TXT"},
+    };
+}
+
+fs::path dos_build() {
+    const char* folder = std::getenv("TUNEPEEK_DOS_BUILD");
+    return folder != nullptr ? folder : "";
+}
+
+// Paragraphs to leave free so that the program loads and has `heap` bytes
+// of heap: its PSP, its code, its data segment up to the top of its stack
+// (the SS and SP of its header) and the heap, and some room for the copy of
+// the environment that DOS makes for it.
+unsigned paragraphs_for_heap(const fs::path& exe, unsigned heap) {
+    std::ifstream file(exe, std::ios::binary);
+    unsigned char header[32] = {};
+    file.read(reinterpret_cast<char*>(header), sizeof header);
+    const unsigned code_paragraphs = header[0x0E] | header[0x0F] << 8;
+    const unsigned stack_top = header[0x10] | header[0x11] << 8;
+    constexpr unsigned psp = 16, environment = 32;
+    return psp + code_paragraphs + (stack_top + heap) / 16 + environment;
+}
+
+void write_text(const fs::path& path, const std::string& content) { write_file(path, text(content)); }
+
+bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+// Makes the three drives, runs every case in one DOSBox start and keeps the results.
+class dos_run : public testing::Environment {
+public:
+    void SetUp() override {
+        ASSERT_FALSE(dos_build().empty()) << "TUNEPEEK_DOS_BUILD names no DOS build folder";
+        const fs::path c = drive_c.path();
+        for (const char* program : {"TUNEPEEK.EXE", "LAUNCH.EXE"})
+            ASSERT_TRUE(fs::exists(dos_build() / program)) << dos_build() / program;
+        fs::copy_file(dos_build() / "TUNEPEEK.EXE", c / "TUNEPEEK.EXE");
+        fs::copy_file(dos_build() / "LAUNCH.EXE", c / "LAUNCH.EXE");
+        fs::create_directories(c / "OUT");
+        fs::create_directories(c / "FOLDER.MP3");
+        fs::create_directories(c / "MUSIC" / "SUB");
+
+        const bytes good = one_second + no_tag;
+        write_file(c / "A.MP3", one_second + id3v1_tag({"Song", "Band", "", "", "", 3, 9}));
+        write_file(c / "GOOD.MP3", good);
+        write_file(c / "SHORT.MP3", filled(124, 0) + of({0xFF, 0xFB, 0x90, 0x64}));
+        write_file(c / "JUNK.MP3", filled(20000, 0x41) + one_second);
+        write_file(c / "B129.MP3", filled(125, 0) + of({0xFF, 0xF3, 0x90, 0xC4}));
+        write_file(c / "V.MP3", of({0xFF, 0xFB, 0x9C, 0x64}) + one_second + no_tag);
+        write_file(c / "V2.MP3", id3v2_title_tag("x", 10) + one_second + no_tag);
+        write_file(c / "TAGGED.MP3",
+                   id3v2_title_tag("Hi", 30000) + one_second + id3v1_tag({"Hi", "", "", "", "", 0, 255}));
+        write_file(c / "UNTAGGED.MP3", id3v2_title_tag("Hi", 30000) + one_second + no_tag);
+        write_file(c / "TAGBYTES.MP3",
+                   one_second + id3v1_tag({"cr\r eof\x1a hi\xff", "two\nlines", "", "", "", 0, 255}));
+        write_file(c / "BIG.MP3", one_second);
+        fs::resize_file(c / "BIG.MP3", (3LL << 30) - 128);
+        std::ofstream(c / "BIG.MP3", std::ios::binary | std::ios::app)
+            .write(reinterpret_cast<const char*>(id3v1_tag({"Long", "", "", "", "", 0, 255}).data()), 128);
+        for (const char* name : {"MUSIC/X.MP3", "MUSIC/Y.MP3", "MUSIC/SUB/Z.MP3"}) write_file(c / name, good);
+
+        // Lines end in CR LF, as DOS editors write them.
+        write_text(c / "INNER.LST", "A.MP3\r\n");
+        write_text(c / "OUTER.LST",
+                   "\"MUSIC\\X.MP3\" @INNER.LST\r\n  '*.MP3' \"@INNER.LST\" GOOD.MP3\r\n"
+                   "@MISSING.LST MUSIC\\*.MP3 NO*.MAT\r\n");
+        write_text(c / "EMPTY.LST", " \r\n\r\n");
+        write_text(c / "NESTED.LST", "@EMPTY.LST\r\n");
+        write_text(c / "SELF.LST", "GOOD.MP3 @SELF.LST GOOD.MP3\r\n");
+        write_text(c / "PING.LST", "@PONG.LST\r\n");
+        write_text(c / "PONG.LST", "GOOD.MP3 @PING.LST\r\n");
+        std::string many;
+        for (int i = 0; i < many_names; ++i) many += "GOOD.MP3\r\n";
+        write_text(c / "MANY.LST", many);
+        write_text(c / "LONG.LST", "GOOD.MP3 " + std::string(200, 'X') + " GOOD.MP3\r\n");
+
+        // A: 160 KB with a visible, a hidden and a system file and about 9 KB
+        // free. (A second floppy image would be simpler, but DOSBox 0.74 then
+        // writes B: by A:'s layout.)
+        const std::string floppy = (drive_c.path() / "A.IMG").string();
+        const std::string copy = " && mcopy -i " + floppy + " ";
+        write_file(c / "FILL.BIN", filled(100000, 0));
+        ASSERT_TRUE(run("mformat -i " + floppy + " -C -f 160 ::" + copy + (c / "GOOD.MP3").string() + " ::VIS.MP3" +
+                        copy + (c / "GOOD.MP3").string() + " ::HID.MP3" + copy + (c / "GOOD.MP3").string() +
+                        " ::SYS.MP3" + copy + (c / "FILL.BIN").string() + " ::FILL.BIN && mattrib -i " + floppy +
+                        " +h ::HID.MP3 && mattrib -i " + floppy + " +s ::SYS.MP3"));
+
+        std::string case_lines;
+        for (const auto& test : cases()) {
+            ASSERT_LE(test.tail.size(), 126u) << test.name;
+            const std::string room =
+                test.heap == all_memory ? "-" : std::to_string(paragraphs_for_heap(c / "TUNEPEEK.EXE", test.heap));
+            case_lines += test.name + " " + test.folder + " " + room + " " +
+                          (test.out_file.empty() ? "-" : test.out_file) + " " + test.tail + "\r\n";
+        }
+        write_text(c / "CASES.TXT", case_lines);
+        write_text(c / "DOSBOX.CONF",
+                   "[sdl]\noutput=surface\n[dosbox]\nmemsize=16\n[cpu]\ncore=normal\ncycles=max\n"
+                   "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n[serial]\nserial1=dummy\n"
+                   "[autoexec]\nmount c \"" +
+                       c.string() + "\"\nimgmount a \"" + floppy +
+                       "\" -t floppy\nc:\n"
+                       "LAUNCH.EXE C:\\TUNEPEEK.EXE C:\\CASES.TXT C:\\OUT\nexit\n");
+        // No window, no sound; a program that waited for the keyboard would
+        // hold DOSBox until the timeout, and every case would fail.
+        ASSERT_TRUE(run("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 dosbox -conf " +
+                        (c / "DOSBOX.CONF").string() + " -exit >" + (c / "DOSBOX.LOG").string() + " 2>&1"))
+            << "DOSBox did not end well; see " << c / "DOSBOX.LOG";
+    }
+
+    static std::string result_file(const std::string& name, const char* extension) {
+        std::string upper = name;
+        for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        std::ifstream file(drive_c.path() / "OUT" / (upper + extension), std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), {}};
+    }
+
+    static inline launcher::scratch_folder drive_c;
+};
+
+class dos_program : public testing::TestWithParam<dos_case> {};
+
+TEST_P(dos_program, prints_and_ends_as_expected) {
+    const auto& test = GetParam();
+    launcher::result got;
+    got.out = launcher::from_text_stream(dos_run::result_file(test.name, ".1"));
+    got.err = launcher::from_text_stream(dos_run::result_file(test.name, ".2"));
+    const std::string status = dos_run::result_file(test.name, ".ST");
+    ASSERT_TRUE(status.ends_with("\r\n")) << "no status: " << status;
+    std::istringstream(status) >> got.status;
+    EXPECT_EQ(got, test.expected) << "status file: " << status;
+}
+
+INSTANTIATE_TEST_SUITE_P(under_dosbox, dos_program, testing::ValuesIn(cases()),
+                         [](const testing::TestParamInfo<dos_case>& info) { return info.param.name; });
+
+const auto* const environment = testing::AddGlobalTestEnvironment(new dos_run);
+
+}  // namespace

@@ -1,0 +1,213 @@
+// The MS-DOS program's own runtime pieces, built for this machine and held
+// against its C library and its own 64-bit arithmetic.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/dos/runtime/bytes.hpp"
+#include "platform/dos/runtime/heap.hpp"
+#include "platform/dos/runtime/long_division.hpp"
+
+using namespace tunepeek::dos;
+
+namespace {
+
+// --- byte routines
+
+std::vector<unsigned char> counting(std::size_t size) {
+    std::vector<unsigned char> bytes(size);
+    std::iota(bytes.begin(), bytes.end(), static_cast<unsigned char>(1));
+    return bytes;
+}
+
+struct move_case {
+    const char* name;
+    std::size_t to, from, count;
+};
+
+class move_bytes_test : public testing::TestWithParam<move_case> {};
+
+TEST_P(move_bytes_test, gives_what_memmove_gives) {
+    const auto& c = GetParam();
+    auto ours = counting(64), theirs = counting(64);
+    EXPECT_EQ(move_bytes(ours.data() + c.to, ours.data() + c.from, c.count), ours.data() + c.to);
+    std::memmove(theirs.data() + c.to, theirs.data() + c.from, c.count);
+    EXPECT_EQ(ours, theirs);
+}
+
+INSTANTIATE_TEST_SUITE_P(ranges, move_bytes_test,
+                         testing::Values(move_case{"apart", 40, 0, 20}, move_case{"target_after_overlapping", 5, 0, 30},
+                                         move_case{"target_before_overlapping", 0, 5, 30},
+                                         move_case{"same_place", 8, 8, 16}, move_case{"nothing", 3, 9, 0},
+                                         move_case{"one_byte_over", 1, 0, 63}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(copy_bytes, copies_exactly_the_count) {
+    const auto from = counting(32);
+    std::vector<unsigned char> to(34, 0xEE);
+    EXPECT_EQ(copy_bytes(to.data() + 1, from.data(), 32), to.data() + 1);
+    EXPECT_EQ(to.front(), 0xEE);
+    EXPECT_EQ(to.back(), 0xEE);
+    EXPECT_TRUE(std::equal(from.begin(), from.end(), to.begin() + 1));
+}
+
+TEST(fill_bytes, takes_the_low_byte_of_the_value) {
+    std::vector<unsigned char> bytes(10, 0);
+    EXPECT_EQ(fill_bytes(bytes.data() + 2, 0x1AB, 6), bytes.data() + 2);
+    EXPECT_EQ(bytes, (std::vector<unsigned char>{0, 0, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0, 0}));
+}
+
+TEST(compare_bytes, orders_by_the_first_difference_taken_unsigned) {
+    const auto sign = [](int v) { return (v > 0) - (v < 0); };
+    const std::vector<std::pair<std::string, std::string>> pairs = {
+        {"abc", "abc"}, {"abc", "abd"}, {"abd", "abc"}, {"\x80", "\x01"}, {"a\xff", "a\x7f"}, {"", ""}};
+    for (const auto& [a, b] : pairs)
+        EXPECT_EQ(sign(compare_bytes(a.data(), b.data(), a.size())), sign(std::memcmp(a.data(), b.data(), a.size())))
+            << a << " / " << b;
+}
+
+TEST(find_byte, finds_the_first_and_takes_the_value_as_a_byte) {
+    const std::string text = "tunepeek\xe9k";
+    EXPECT_EQ(find_byte(text.data(), 'e', text.size()), text.data() + 3);
+    EXPECT_EQ(find_byte(text.data(), 0x1e9, text.size()), text.data() + 8);
+    EXPECT_EQ(find_byte(text.data(), 'k', 7), nullptr);
+    EXPECT_EQ(find_byte(text.data(), 't', 0), nullptr);
+}
+
+TEST(string_length, counts_to_the_zero_byte) {
+    EXPECT_EQ(string_length(""), 0u);
+    EXPECT_EQ(string_length("TUNEPEEK.EXE"), 12u);
+    EXPECT_EQ(string_length("a\0b"), 1u);
+}
+
+// --- 64-bit division
+
+constexpr auto max_u = std::numeric_limits<std::uint64_t>::max();
+constexpr auto min_s = std::numeric_limits<std::int64_t>::min();
+constexpr auto max_s = std::numeric_limits<std::int64_t>::max();
+
+TEST(divide_unsigned, gives_what_the_operators_give) {
+    const std::vector<std::pair<std::uint64_t, std::uint64_t>> pairs = {{0, 1},
+                                                                        {7, 7},
+                                                                        {6, 7},
+                                                                        {1000, 3},
+                                                                        {0xFFFFFFFF, 0xFFFFFFFF},
+                                                                        {0xFFFFFFFF, 1},
+                                                                        {0x100000000, 0xFFFFFFFF},
+                                                                        {0x100000000, 1},
+                                                                        {5368709120, 16000},
+                                                                        {max_u, 1},
+                                                                        {max_u, 2},
+                                                                        {max_u, max_u},
+                                                                        {max_u - 1, max_u},
+                                                                        {max_u, 0x100000000},
+                                                                        {0x8000000000000000, 0x8000000000000001},
+                                                                        {123456789012345678, 987654321},
+                                                                        {3, 0x100000000}};
+    for (const auto& [n, d] : pairs) {
+        const auto got = divide_unsigned(n, d);
+        EXPECT_EQ(got.quotient, n / d) << n << " / " << d;
+        EXPECT_EQ(got.remainder, n % d) << n << " % " << d;
+    }
+}
+
+TEST(divide_signed, rounds_toward_zero_with_the_dividends_sign_in_the_remainder) {
+    const std::vector<std::pair<std::int64_t, std::int64_t>> pairs = {
+        {7, 2},          {-7, 2},    {7, -2},        {-7, -2},       {0, -5},
+        {min_s, 1},      {min_s, 3}, {min_s, max_s}, {max_s, min_s}, {-5368709120, 16000},
+        {min_s + 1, -1}, {-1, max_s}};
+    for (const auto& [n, d] : pairs) {
+        const auto got = divide_signed(n, d);
+        EXPECT_EQ(got.quotient, n / d) << n << " / " << d;
+        EXPECT_EQ(got.remainder, n % d) << n << " % " << d;
+    }
+}
+
+TEST(divide_unsigned, agrees_with_the_operators_on_random_pairs) {
+    std::mt19937_64 random(14);
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint64_t n = random() >> (random() % 64);
+        const std::uint64_t d = (random() >> (random() % 64)) | 1;
+        const auto got = divide_unsigned(n, d);
+        ASSERT_EQ(got.quotient, n / d) << n << " / " << d;
+        ASSERT_EQ(got.remainder, n % d) << n << " % " << d;
+    }
+}
+
+// --- heap
+
+struct arena {
+    explicit arena(std::size_t size) : bytes(size + 64) {}
+    void* begin() { return bytes.data() + 3; }  // unaligned on purpose
+    std::vector<unsigned char> bytes;
+};
+
+bool aligned(const void* p) { return reinterpret_cast<std::uintptr_t>(p) % alignof(std::max_align_t) == 0; }
+
+TEST(heap, hands_out_aligned_blocks_that_do_not_overlap_until_it_is_full) {
+    arena room(4096);
+    heap h(room.begin(), 4096);
+    std::vector<std::pair<unsigned char*, std::size_t>> blocks;
+    for (std::size_t size = 1;; size = size * 3 % 200 + 1) {
+        auto* block = static_cast<unsigned char*>(h.allocate(size));
+        if (block == nullptr) break;
+        EXPECT_TRUE(aligned(block));
+        EXPECT_GE(block, room.bytes.data());
+        EXPECT_LE(block + size, room.bytes.data() + 3 + 4096);
+        std::memset(block, static_cast<int>(blocks.size()), size);
+        blocks.emplace_back(block, size);
+    }
+    ASSERT_GT(blocks.size(), 10u);
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        for (std::size_t j = 0; j < blocks[i].second; ++j)
+            ASSERT_EQ(blocks[i].first[j], static_cast<unsigned char>(i)) << "block " << i << " was overwritten";
+}
+
+TEST(heap, released_neighbours_join_again_in_any_order) {
+    arena room(8192);
+    heap h(room.begin(), 8192);
+    const std::size_t whole = h.largest_free();
+    for (const auto order : {"forward", "backward", "odd_then_even"}) {
+        std::vector<void*> blocks;
+        while (void* block = h.allocate(100)) blocks.push_back(block);
+        std::vector<std::size_t> indices(blocks.size());
+        std::iota(indices.begin(), indices.end(), 0);
+        if (std::string(order) == "backward") std::reverse(indices.begin(), indices.end());
+        if (std::string(order) == "odd_then_even")
+            std::stable_partition(indices.begin(), indices.end(), [](std::size_t i) { return i % 2 == 1; });
+        for (const auto i : indices) h.release(blocks[i]);
+        EXPECT_EQ(h.largest_free(), whole) << order;
+    }
+}
+
+TEST(heap, a_freed_block_is_used_again_and_large_requests_fail_cleanly) {
+    arena room(40000);
+    heap h(room.begin(), 40000);
+    void* frame = h.allocate(16386);
+    void* out = h.allocate(18432);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(h.allocate(16386), nullptr);
+    EXPECT_EQ(h.allocate(std::numeric_limits<std::size_t>::max()), nullptr);
+    h.release(frame);
+    EXPECT_EQ(h.allocate(16386), frame);
+    h.release(nullptr);
+    EXPECT_NE(h.allocate(0), h.allocate(0));
+}
+
+TEST(heap, a_region_too_small_for_a_block_gives_nothing) {
+    arena room(16);
+    heap h(room.begin(), 16);
+    EXPECT_EQ(h.allocate(1), nullptr);
+    EXPECT_EQ(h.largest_free(), 0u);
+}
+
+}  // namespace
