@@ -129,7 +129,9 @@ pair_result paired(const settings& s, const names& files, const names& a, const 
         else
             touch(s.corpus, files);
         const run_result r = run(command, s.corpus, "/dev/null", &on);
-        if (!r.ok) fail("a timed run failed: " + command.front());
+        // The peers may end with a status of their own for a file they find odd.
+        if (!r.ok && (command.front() == FLOOR_BINARY || command.front() == TUNEPEEK_BINARY))
+            fail("a timed run failed: " + command.front());
         return r;
     };
     for (int round = 0; round < rounds; ++round) {
@@ -251,9 +253,12 @@ int main(int argc, char** argv) {
         const auto r = paired(s, files, {FLOOR_BINARY, "@" + plain}, {TUNEPEEK_BINARY, "@" + quoted},
                               spec.state, on, rounds);
         if (spec.state == cache::cold) worst_cold_kib = std::max(worst_cold_kib, r.kib);
-        std::string target = "";
-        if (spec.target > 0)
-            target = "at least " + std::to_string(spec.target).substr(0, 4) + ": " + verdict(r.speedup >= spec.target);
+        std::string target;
+        if (spec.target > 0) {
+            char text[64];
+            std::snprintf(text, sizeof text, "at least %.2f: %s", spec.target, verdict(r.speedup >= spec.target));
+            target = text;
+        }
         std::printf("| %s | %s | %s | %s | %s | %.2f | %.2f | %.1f (%.1f) | %s |\n",
                     thousands(spec.files).c_str(), spec.state == cache::cold ? "cold" : "warm",
                     spec.core_count == 0 ? "all" : std::to_string(spec.core_count).c_str(),
@@ -280,7 +285,7 @@ int main(int argc, char** argv) {
     std::printf("peak memory: %.0f KiB on 1 file", one_file);
     double thousand = 0, most = 0;
     for (const long count : counts) {
-        const double peak = peak_kib(s, {TUNEPEEK_BINARY, "@" + lists(s, library, count).first});
+        const double peak = peak_kib(s, {TUNEPEEK_BINARY, std::string("@").append(lists(s, library, count).first)});
         if (count == 1000) thousand = peak;
         most = std::max(most, peak);
         std::printf(", %.0f KiB on %s names in a response file", peak, thousands(static_cast<double>(count)).c_str());
