@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <span>
 #include <string>
 
@@ -18,10 +17,6 @@ namespace tunepeek {
 // Only these two bytes are the option; -V, -vv or a lone "-" name files.
 inline bool is_option(const std::string& word) { return word == "-v"; }
 
-// The next word and the argument words' diagnostics given before it; false
-// at the end, with the diagnostics given after the last word.
-using word_source = std::function<bool(std::string& word, std::string& notes)>;
-
 // What lives from the first file to the last. The entries go to the streams
 // in command-line order, all from one thread.
 struct listing {
@@ -38,12 +33,14 @@ struct listing {
 };
 
 // Lists the files one after another: each is opened, listed and closed
-// before the next word is taken. `open(name)` gives something that tests
-// false when the file cannot be opened, and its byte_source otherwise.
-// Stops early, giving true, when `enough()` does after an entry; the words
-// after it are left in the source.
-template <typename Opener, typename Enough>
-bool list_one_by_one(listing& list, const word_source& next_word, Opener open, Enough enough) {
+// before the next word is taken. `next_word(word, notes)` gives the next
+// word and the argument words' diagnostics given before it; false at the
+// end, with the diagnostics given after the last word. `open(name)` gives
+// something that tests false when the file cannot be opened, and its
+// byte_source otherwise. Stops early, giving true, when `enough()` does
+// after an entry; the words after it are left in the source.
+template <typename Words, typename Opener, typename Enough>
+bool list_one_by_one(listing& list, Words&& next_word, Opener open, Enough enough) {
     std::string word, notes;
     while (next_word(word, notes)) {
         list.notes(notes);
@@ -61,8 +58,8 @@ bool list_one_by_one(listing& list, const word_source& next_word, Opener open, E
     return false;
 }
 
-template <typename Opener>
-void list_one_by_one(listing& list, const word_source& next_word, Opener open) {
+template <typename Words, typename Opener>
+void list_one_by_one(listing& list, Words&& next_word, Opener open) {
     list_one_by_one(list, next_word, open, [] { return false; });
 }
 
@@ -71,7 +68,7 @@ void list_one_by_one(listing& list, const word_source& next_word, Opener open) {
 // workers read the files ahead (read_ahead). False when it could not start:
 // nothing was taken from `next_word` then.
 template <typename Opener>
-bool list_ahead(listing& list, read_ahead::shape how, const word_source& next_word, Opener open) {
+bool list_ahead(listing& list, read_ahead::shape how, const read_ahead::word_source& next_word, Opener open) {
     const auto gather = [open](const std::string& word, file_reads& reads) {
         reads.opened = false;
         reads.complete = true;

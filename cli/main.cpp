@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
         word_notes.text.clear();
         return !words_ended;
     };
-    const word_source next_word = [&](std::string& word, std::string& notes) {
+    const auto next_word = [&](std::string& word, std::string& notes) {
         if (pending.empty() && (words_ended || !take_word())) {
             notes = std::move(closing_notes);
             closing_notes.clear();

@@ -35,7 +35,10 @@ read_ahead::read_ahead(shape how, word_source words, gatherer gather, std::funct
 read_ahead::~read_ahead() {
     if (!workers_ || !workers_[0].joinable()) return;
     {
-        const std::lock_guard lock(sleep_);
+        // Every worker has taken its room before any ends, so that a short
+        // run holds what a long one does.
+        std::unique_lock lock(sleep_);
+        workers_ready_.wait(lock, [this] { return starting_done_ && prepared_ == started_workers_; });
         stopping_ = true;
     }
     work_arrived_.notify_all();
@@ -74,6 +77,9 @@ void read_ahead::start_workers() {
             workers_[started_workers_] = std::thread([this] { work(); });
     } catch (const std::system_error&) {
     }
+    const std::lock_guard lock(sleep_);
+    starting_done_ = true;
+    workers_ready_.notify_all();
 }
 
 // Takes words from the source until the window is full or the words end.
@@ -112,7 +118,13 @@ void read_ahead::gather(std::uint64_t index) {
 }
 
 void read_ahead::work() {
-    if (!prepare_()) return;
+    const bool prepared = prepare_();
+    {
+        const std::lock_guard lock(sleep_);
+        ++prepared_;
+        workers_ready_.notify_all();
+    }
+    if (!prepared) return;
     bool waited_on_device = false;
     for (;;) {
         auto first = claimed_.load(std::memory_order_relaxed);

@@ -89,7 +89,8 @@ private:
     std::function<bool()> prepare_;
     std::unique_ptr<slot[]> slots_;
     std::unique_ptr<std::thread[]> workers_;
-    // Written by the first worker as it starts the others; read once it has been joined.
+    // Written by the first worker as it starts the others, under sleep_ once
+    // starting_done_ is set.
     unsigned started_workers_ = 0;
 
     // This thread's: the words handed out by next(), and the source's end.
@@ -103,8 +104,10 @@ private:
 
     // Sleeping, and what the sleepers wait for.
     std::mutex sleep_;
-    bool stopping_ = false;  // under sleep_
-    std::condition_variable work_arrived_, slot_gathered_;
+    bool stopping_ = false;       // under sleep_
+    bool starting_done_ = false;  // under sleep_
+    unsigned prepared_ = 0;       // workers past prepare_, under sleep_
+    std::condition_variable work_arrived_, slot_gathered_, workers_ready_;
     std::atomic<unsigned> started_{0};
     std::atomic<unsigned> sleeping_{0};
     std::atomic<unsigned> on_device_{0};  // workers whose last batch read from the device

@@ -221,9 +221,8 @@ TEST_F(faults, a_run_over_100000_files_keeps_its_totals_and_its_memory) {
     // file (773 KiB), or the list (575 KiB) held whole, would break the bound.
     if (on_windows()) return;  // the peak measured is Wine's
     // Both runs read ahead: the threads' timing varies the peak by a few
-    // hundred KiB from run to run (a longer run more often has all its
-    // threads' memory in use at once), so the least of three is taken and
-    // the bound leaves room for that.
+    // hundred KiB from run to run, so the least of three is taken and the
+    // bound leaves room for that.
     const auto least_peak = [&](const fs::path& folder, long first) {
         long least = first;
         for (int i = 0; i < 2; ++i) least = std::min(least, run({"@list"}, folder).peak_memory_kib);

@@ -69,7 +69,7 @@ struct words {
             list.emplace_back("missing-" + std::to_string(round), "");
         }
     }
-    word_source source() const {
+    read_ahead::word_source source() const {
         return [this, next = std::size_t{0}](std::string& word, std::string& notes) mutable {
             if (next == list.size()) {
                 notes = closing;
