@@ -50,10 +50,6 @@ private:
     std::int64_t last_end_offset_ = -1;
 };
 
-}  // namespace
-
-namespace {
-
 // What a thread needs to gather: a buffer for the sequence's reads, and
 // streams whose text (dropped) keeps its room from file to file.
 struct gathering_room {
