@@ -71,8 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_REQUIRE(word.text == expected);
         FUZZ_REQUIRE(word.quoted == quoted);
         if (!is_pattern(word.pattern())) {
-            FUZZ_REQUIRE(name_matches(word.pattern(), word.text, false));
-            FUZZ_REQUIRE(!name_matches(word.pattern(), word.text + "x", false));
+            FUZZ_REQUIRE(name_matches(word.pattern(), word.text, nullptr));
+            FUZZ_REQUIRE(!name_matches(word.pattern(), word.text + "x", nullptr));
         }
         words.push_back(word);
     }

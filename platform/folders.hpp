@@ -8,9 +8,16 @@ namespace tunepeek {
 
 // How the platform's file system writes and compares names.
 struct name_rules {
-    bool ignore_case;             // letters match regardless of case
+    // Where letters match regardless of case: whether the characters at the
+    // start of `a` and of `b` are one letter so, with the byte length of
+    // each, as the file system compares names. Nothing where case matters.
+    // (The matcher's letter comparison, words/name_pattern.hpp.)
+    bool (*same_letter)(std::string_view a, std::string_view b, std::size_t& a_length, std::size_t& b_length);
     std::string_view separators;  // between the parts of a path
     bool drive_letters;           // "C:" may stand in front of a path
+    // "\\server\share\", "\\?\C:\", "\\.\C:\" or "\\?\UNC\server\share\"
+    // may stand in front of a path.
+    bool network_roots;
     std::size_t longest_name;     // no name (a path) that the file system takes is longer
 };
 name_rules file_name_rules();

@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "launcher.hpp"
@@ -327,6 +335,102 @@ TEST_F(program, windows_words_quotes_cases_and_devices) {
                       "tunepeek: unable to open input file: NUL\n"
                       "tunepeek: unable to open input file: x  y\n",
                       0}));
+}
+
+TEST_F(program, names_in_every_script_are_opened_found_and_printed_as_they_are) {
+    const std::string russian = "Привет.mp3", greek = "Γειά σου.mp3",
+                      japanese = "音楽.mp3", french = "Été.mp3";
+    for (const auto& name : {russian, greek, japanese, french}) write(name, one_second + no_tag);
+    const auto entry = [](const std::string& name) {
+        return "File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n";
+    };
+    // By name, and by patterns (sorted byte by byte: Latin, Greek, Cyrillic, CJK).
+    EXPECT_EQ(run_line(russian + " '" + greek + "' *楽.mp3 ?*.mp3"),
+              (result{entry(russian) + entry(greek) + entry(japanese) + entry(french) + entry(greek) +
+                          entry(russian) + entry(japanese) + "Total  : 7 files 112K 0:07s\n",
+                      "", 0}));
+}
+
+TEST_F(program, windows_letters_of_every_script_match_regardless_of_case) {
+    if (!on_windows()) GTEST_SKIP() << "on POSIX names keep their case";
+    for (const char* name : {"Été.mp3", "Привет.mp3", "σου.mp3", "other.mp3"})
+        write(name, one_second + no_tag);
+    const auto entry = [](const std::string& name) {
+        return "File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n";
+    };
+    // Sets and ? still take one byte each: "[é]" is a set of two bytes.
+    EXPECT_EQ(run_line("é*.mp3 *Т.MP3 ΣΟΥ.* [é]t*"),
+              (result{entry("Été.mp3") + entry("Привет.mp3") + entry("σου.mp3") +
+                          "Total  : 3 files 48K 0:03s\n",
+                      "tunepeek: unable to open input file: [é]t*\n",
+                      0}));
+}
+
+TEST_F(program, windows_the_console_is_a_terminal_shown_in_order_and_masked) {
+    if (!on_windows()) GTEST_SKIP() << "on POSIX: control_bytes_in_names_are_masked_only_on_a_terminal";
+    write("a.mp3", one_second + id3v1_tag({"cr\r esc\x1b[2J", "", "", "", "", 0, 255}));
+    const std::string entry = "File   : a.mp3 (16K, 0:01s)\n" + mpeg1_info + "Title  : cr? esc?[2J\n\n";
+    // Both streams share the one console: each file's lines come before the next diagnostic.
+    EXPECT_EQ(run({"a.mp3", "no\x1bpe", "a.mp3"}, launcher::on_terminals()),
+              (result{entry + "tunepeek: unable to open input file: no?pe\n" + entry + "Total  : 2 files 32K 0:02s\n",
+                      "", 0}));
+}
+
+// The folder as Windows names it under Wine, whose drive Z: is the POSIX root.
+std::string windows_path(const fs::path& folder) {
+    std::string path = "Z:" + folder.string();
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+TEST_F(program, windows_patterns_expand_after_the_long_and_device_prefixes) {
+    if (!on_windows()) GTEST_SKIP() << "Windows' own path prefixes";
+    write("a.mp3", one_second + no_tag);
+    write("b.mp3", one_second + no_tag);
+    const std::string long_form = "\\\\?\\" + windows_path(folder), device_form = "\\\\.\\" + windows_path(folder);
+    const auto entry = [](const std::string& name) {
+        return "File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n";
+    };
+    // The "?" of "\\?\" is no pattern; names follow as written, in either form.
+    EXPECT_EQ(run_line(long_form + "\\*.mp3 " + device_form + "\\?.mp3 " + long_form + "\\a.mp3"),
+              (result{entry(long_form + "\\a.mp3") + entry(long_form + "\\b.mp3") + entry(device_form + "\\a.mp3") +
+                          entry(device_form + "\\b.mp3") + entry(long_form + "\\a.mp3") +
+                          "Total  : 5 files 80K 0:05s\n",
+                      "", 0}));
+}
+
+TEST_F(program, windows_devices_are_refused_unopened) {
+    if (!on_windows()) GTEST_SKIP() << "Windows' device names";
+    const char* prefix = std::getenv("WINEPREFIX");
+    if (prefix == nullptr || *prefix == '\0') GTEST_SKIP() << "the device is made in the Wine prefix given by WINEPREFIX";
+    // COM9 leads to a FIFO with a writer waiting for its reader: opened, it
+    // would release the writer, and the writer's data would be lost.
+    const auto fifo = folder / "serial";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto device = fs::path(prefix) / "dosdevices" / "com9";
+    fs::remove(device);
+    fs::create_symlink(fifo, device);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        ::_exit(fd >= 0 && ::write(fd, "data", 4) == 4 ? 0 : 1);
+    }
+    write("a.mp3", one_second + no_tag);
+    const auto got = run_line("COM9 \\\\.\\COM9 @COM9 com9 a.mp3");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // for a writer released late
+    const bool still_waiting = ::waitpid(writer, nullptr, WNOHANG) == 0;
+    fs::remove(device);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // lets the writer go
+    ::waitpid(writer, nullptr, 0);
+    ::close(reader);
+    EXPECT_TRUE(still_waiting) << "the device was opened";
+    EXPECT_EQ(got, (result{"File   : a.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n",
+                           "tunepeek: unable to open input file: COM9\n"
+                           "tunepeek: unable to open input file: \\\\.\\COM9\n"
+                           "tunepeek: unable to open input file: @COM9\n"
+                           "tunepeek: unable to open input file: com9\n",
+                           0}));
 }
 
 // The manual's command that picks the names left unlisted out of the

@@ -161,7 +161,6 @@ TEST_F(faults, a_fifo_is_not_opened_so_its_waiting_writer_keeps_its_data) {
 }
 
 TEST_F(faults, a_name_of_4000_bytes_is_shown_whole) {
-    if (on_windows()) GTEST_SKIP() << "the Windows program does not yet open names longer than MAX_PATH";
     // Nineteen folders of 199 bytes and a file name of 200: 4,000 bytes in all.
     fs::path path = dir;
     std::string name;
@@ -177,6 +176,10 @@ TEST_F(faults, a_name_of_4000_bytes_is_shown_whole) {
     const auto got = run({name, name + "x"}, dir);
     EXPECT_EQ(got.out, titled_entry(name, 16428, 1));
     EXPECT_EQ(got.err, "tunepeek: unable to open input file: " + name + "x\n");
+    // Found by a pattern in its long folder too.
+    const std::string pattern = name.substr(0, name.size() - 200) + "s*";
+    std::ofstream(dir / "list") << pattern << "\n";
+    EXPECT_EQ(run({"@list"}, dir), (launcher::result{titled_entry(name, 16428, 1), "", 0}));
 }
 
 // Names "0" to "count - 1", links to one file (a new one for every 10,000
@@ -293,11 +296,11 @@ struct descriptor {
 };
 
 TEST_F(faults, a_full_disk_is_reported_once_with_status_1) {
-    if (on_windows()) GTEST_SKIP() << "Wine maps /dev/full to no Windows error the program could report as a full disk";
     write_file(dir / "song", silent_frames(mpeg1, 1) + id3v1_tag(titled));
     const descriptor full{::open("/dev/full", O_WRONLY)};
     ASSERT_GE(full.fd, 0);
-    const std::string reason = std::strerror(ENOSPC);
+    // Wine gives Windows' error 112, ERROR_DISK_FULL, in its own words.
+    const std::string reason = on_windows() ? "Disk full" : std::strerror(ENOSPC);
     // The report of one file fails at the last flush, that of 1,000 files on
     // the way; the usage text too; diagnostics before the failure stay.
     const std::vector<std::string> one{"song"}, many(1000, "song"), none{}, missing_then_one{"missing", "song"};
@@ -328,7 +331,6 @@ TEST_F(faults, a_non_blocking_pipe_with_a_slow_reader_gets_the_whole_report) {
 }
 
 TEST_F(faults, a_reader_that_closed_the_pipe_ends_the_run_quietly) {
-    if (on_windows()) GTEST_SKIP() << "SIGPIPE is POSIX's";
     write_file(dir / "song", silent_frames(mpeg1, 1) + id3v1_tag(titled));
     for (bool ignore_sigpipe : {false, true}) {
         SCOPED_TRACE(ignore_sigpipe ? "SIGPIPE ignored" : "SIGPIPE at its default");
@@ -339,7 +341,8 @@ TEST_F(faults, a_reader_that_closed_the_pipe_ends_the_run_quietly) {
         ::close(ends[1]);
         EXPECT_EQ(got.err, "");
         // As other Unix tools: ended by the signal; with it ignored, status 1.
-        EXPECT_EQ(got.status, ignore_sigpipe ? 1 : 128 + SIGPIPE);
+        // Windows knows no such signal: the write fails, and that ends the run.
+        EXPECT_EQ(got.status, ignore_sigpipe || on_windows() ? 1 : 128 + SIGPIPE);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "words/words.hpp"
 
 using tunepeek::name_matches;
+using tunepeek::same_ascii_letter;
 
 namespace {
 
@@ -52,9 +53,42 @@ TEST(name_pattern, matches_as_the_cases_say) {
         {"\xc9", "\xe9", false},  // only ASCII letters fold
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(name_matches(c.pattern, c.name, true), c.matches) << c.pattern << " ~ " << c.name;
-        EXPECT_EQ(name_matches(c.pattern, c.name, false), c.matches_with_case) << c.pattern << " ~ " << c.name;
+        EXPECT_EQ(name_matches(c.pattern, c.name, same_ascii_letter), c.matches) << c.pattern << " ~ " << c.name;
+        EXPECT_EQ(name_matches(c.pattern, c.name, nullptr), c.matches_with_case) << c.pattern << " ~ " << c.name;
     }
+}
+
+// A platform's letters of more than one byte: as UTF-8, "\xc3\xa9" (e acute)
+// is one letter with "\xc3\x89" (E acute), and the Kelvin sign
+// "\xe2\x84\xaa" one with "k" and "K", of another length.
+bool same_test_letter(std::string_view a, std::string_view b, std::size_t& a_length, std::size_t& b_length) {
+    const std::string_view letters[][3] = {{"\xc3\xa9", "\xc3\x89"}, {"k", "K", "\xe2\x84\xaa"}};
+    for (const auto& forms : letters)
+        for (const auto form_a : forms)
+            for (const auto form_b : forms)
+                if (!form_a.empty() && !form_b.empty() && a.starts_with(form_a) && b.starts_with(form_b)) {
+                    a_length = form_a.size();
+                    b_length = form_b.size();
+                    return true;
+                }
+    return same_ascii_letter(a, b, a_length, b_length);
+}
+
+TEST(name_pattern, letters_of_several_bytes_match_by_the_platforms_comparison) {
+    const match_case cases[] = {
+        {"\xc3\xa9*", "\xc3\x89t\xc3\xa9.mp3", true},
+        {"*T\xc3\x89.MP3", "\xc3\x89t\xc3\xa9.mp3", true},
+        {"\xc3\x89t\xc3\xa9.mp3", "\xc3\xa9T\xc3\x89.MP3", true},
+        {"\xc3\xa9", "\xc3\xa9\xc3\xa9", false},
+        {"\xe2\x84\xaa*", "kelvin", true},
+        {"*k", "\xe2\x84\xaa", true},
+        {"?", "\xe2\x84\xaa", false},  // ? and [set] stand for one byte, as always
+        {"???", "\xc3\x89t", true},
+        {"[\xc3\xa9]t", "\xc3\x89t", false},
+        {"\xc3[\x89\xa9]t", "\xc3\xa9t", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(name_matches(c.pattern, c.name, same_test_letter), c.matches) << c.pattern << " ~ " << c.name;
 }
 
 // A quoted metacharacter in a pattern stands only for itself, in a set too.
@@ -74,8 +108,8 @@ TEST(name_pattern, quoted_bytes_match_only_themselves) {
         std::size_t position = 0;
         tunepeek::response_word word;
         ASSERT_TRUE(tunepeek::next_response_word(c.pattern, position, word));
-        EXPECT_EQ(name_matches(word.pattern(), c.name, true), c.matches) << c.pattern << " ~ " << c.name;
-        EXPECT_EQ(name_matches(word.pattern(), c.name, false), c.matches_with_case) << c.pattern << " ~ " << c.name;
+        EXPECT_EQ(name_matches(word.pattern(), c.name, same_ascii_letter), c.matches) << c.pattern << " ~ " << c.name;
+        EXPECT_EQ(name_matches(word.pattern(), c.name, nullptr), c.matches_with_case) << c.pattern << " ~ " << c.name;
     }
 }
 
@@ -114,7 +148,7 @@ TEST(name_pattern, agrees_with_fnmatch_on_every_short_pattern) {
             for (const auto& name : names) {
                 if (leaves_a_range_open(pattern)) continue;
                 const bool expected = ::fnmatch(pattern.c_str(), name.c_str(), flags) == 0;
-                if (name_matches(pattern, name, ignore_case) != expected && ++disagreements <= 10)
+                if (name_matches(pattern, name, ignore_case ? same_ascii_letter : nullptr) != expected && ++disagreements <= 10)
                     ADD_FAILURE() << '"' << pattern << "\" ~ \"" << name << "\": fnmatch says " << expected;
             }
         EXPECT_EQ(disagreements, 0u);

@@ -1,8 +1,10 @@
 // Runs the tunepeek.exe beside this program with the command line given as
-// this program's one argument, byte for byte. Wine builds a command line
-// from POSIX arguments by quoting them with backslash escapes, by rules that
-// tunepeek does not follow; this program's own C runtime undoes exactly that
-// quoting, so the words reach tunepeek as the tests wrote them.
+// this program's one argument, character for character. Wine builds a
+// command line from POSIX arguments by quoting them with backslash escapes,
+// by rules that tunepeek does not follow; this program's own C runtime
+// undoes exactly that quoting, so the words reach tunepeek as the tests
+// wrote them. The line is handed on in UTF-16, as Windows keeps it, so that
+// tunepeek's own code page decides what its narrow form holds.
 
 #include <windows.h>
 
@@ -13,23 +15,23 @@ extern "C" {
 int _dowildcard = 0;
 }
 
-int main(int argc, char** argv) {
+int wmain(int argc, wchar_t** argv) {
     if (argc != 2) return 125;
-    char self[MAX_PATH];
-    const DWORD length = ::GetModuleFileNameA(nullptr, self, MAX_PATH);
+    wchar_t self[MAX_PATH];
+    const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
     if (length == 0 || length == MAX_PATH) return 126;
-    std::string program(self, length);
-    program.replace(program.find_last_of("\\/") + 1, std::string::npos, "tunepeek.exe");
-    std::string command_line = std::string("tunepeek ") + argv[1];
+    std::wstring program(self, length);
+    program.replace(program.find_last_of(L"\\/") + 1, std::wstring::npos, L"tunepeek.exe");
+    std::wstring command_line = std::wstring(L"tunepeek ") + argv[1];
 
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessA(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+    if (!::CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                           &startup, &process))
         return 126;
     ::CloseHandle(process.hThread);

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "words/name_pattern.hpp"
+#include "words/patterns.hpp"
 #include "words/words.hpp"
 
 using namespace tunepeek;
@@ -90,6 +92,34 @@ TEST(patterns, are_words_with_an_unquoted_star_question_mark_or_bracket) {
         response_word word;
         ASSERT_TRUE(next_response_word(c.written, position, word));
         EXPECT_EQ(is_pattern(word.pattern()), c.is_pattern) << c.written;
+    }
+}
+
+// The roots that lead a pattern are taken as written: with Windows' rules, a
+// drive, "\\server\share\" and the "\\?\" and "\\.\" forms, whose "?" is no pattern.
+TEST(patterns, take_the_root_in_front_as_written) {
+    const name_rules windows{same_ascii_letter, "/\\", true, true, 64 * 1024}, posix{nullptr, "/", false, false, 64 * 1024};
+    const struct {
+        const char* pattern;
+        std::size_t windows, posix;
+    } cases[] = {
+        {"*.mp3", 0, 0},
+        {"C:*.mp3", 2, 0},
+        {"C:\\Music\\*.mp3", 2, 0},
+        {"?:\\*.mp3", 0, 0},
+        {"\\\\?\\C:\\Music\\*.mp3", 7, 0},
+        {"\\\\.\\C:\\*.mp3", 7, 0},
+        {"\\\\?\\UNC\\server\\share\\*.mp3", 21, 0},
+        {"\\\\server\\share\\*.mp3", 15, 0},
+        {"//server/share//*.mp3", 16, 0},
+        {"\\\\server", 8, 0},
+        {"\\\\?\\Volume{1}\\*", 14, 0},
+        {"\\Music\\*.mp3", 0, 0},
+        {"\\\\\\x\\*", 0, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(settled_length(c.pattern, windows), c.windows) << c.pattern;
+        EXPECT_EQ(settled_length(c.pattern, posix), c.posix) << c.pattern;
     }
 }
 

@@ -46,24 +46,36 @@ std::size_t set_end(const written_pattern& pattern, std::size_t p) {
     return npos;
 }
 
-// Whether the pattern element at `p` (?, a bracket expression or a byte)
-// matches `c`; `after` is where the next element begins. A "[" without its
-// "]" is a plain byte.
-bool element_matches(const written_pattern& pattern, std::size_t p, unsigned char c, bool ignore_case,
-                     std::size_t& after) {
+// Whether the pattern element at `p` (?, a bracket expression or a
+// character) matches the start of `name`; `after` is where the next element
+// begins, `used` the bytes of the name it took. A "[" without its "]" is a
+// plain byte.
+bool element_matches(const written_pattern& pattern, std::size_t p, std::string_view name, same_letter_fn same_letter,
+                     std::size_t& after, std::size_t& used) {
     after = p + 1;
+    used = 1;
+    const auto c = static_cast<unsigned char>(name[0]);
     if (pattern.unquoted(p, '?')) return true;
     if (pattern.unquoted(p, '[')) {
         const auto end = set_end(pattern, p);
         if (end != npos) {
             after = end + 1;
-            return in_set(pattern.part(p + 1, end - p - 1), c, ignore_case);
+            return in_set(pattern.part(p + 1, end - p - 1), c, same_letter != nullptr);
         }
     }
-    return same_byte(byte_at(pattern, p), c, ignore_case);
+    if (same_letter == nullptr) return byte_at(pattern, p) == c;
+    std::size_t length = 1;
+    if (!same_letter(pattern.text.substr(p), name, length, used)) return false;
+    after = p + length;
+    return true;
 }
 
 }  // namespace
+
+bool same_ascii_letter(std::string_view a, std::string_view b, std::size_t& a_length, std::size_t& b_length) {
+    a_length = b_length = 1;
+    return lower(static_cast<unsigned char>(a[0])) == lower(static_cast<unsigned char>(b[0]));
+}
 
 bool is_pattern(written_pattern pattern) {
     for (std::size_t i = 0; i < pattern.text.size(); ++i)
@@ -71,18 +83,18 @@ bool is_pattern(written_pattern pattern) {
     return false;
 }
 
-bool name_matches(written_pattern pattern, std::string_view name, bool ignore_case) {
+bool name_matches(written_pattern pattern, std::string_view name, same_letter_fn same_letter) {
     const auto size = pattern.text.size();
     std::size_t p = 0, n = 0;
     std::size_t star_p = npos, star_n = 0;  // the last * seen, and where its run now ends
     while (n < name.size()) {
-        std::size_t after = 0;
+        std::size_t after = 0, used = 0;
         if (pattern.unquoted(p, '*')) {
             star_p = ++p;
             star_n = n;
-        } else if (p < size && element_matches(pattern, p, static_cast<unsigned char>(name[n]), ignore_case, after)) {
+        } else if (p < size && element_matches(pattern, p, name.substr(n), same_letter, after, used)) {
             p = after;
-            ++n;
+            n += used;
         } else if (star_p != npos) {
             p = star_p;
             n = ++star_n;

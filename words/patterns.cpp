@@ -1,6 +1,7 @@
 #include "words/patterns.hpp"
 
 #include <string_view>
+#include <type_traits>
 
 #include "platform/folders.hpp"
 #include "words/name_pattern.hpp"
@@ -9,6 +10,9 @@ namespace tunepeek {
 namespace {
 
 constexpr auto npos = std::string_view::npos;
+
+static_assert(std::is_same_v<decltype(name_rules::same_letter), same_letter_fn>,
+              "the platform compares letters as the matcher asks");
 
 // Adds to `found` the names that the pattern's `rest` matches below
 // `written`, the part of the name already settled (empty, or ending in a
@@ -35,21 +39,21 @@ bool expand(const name_rules& rules, const std::string& written, written_pattern
     // gathered first and followed after, so that no two folders are open at
     // once however deep the pattern goes.
     struct matching_entries final : entry_visitor {
-        matching_entries(const written_pattern& c, bool i, bool l, const std::string& w, name_list& f)
-            : component(c), ignore_case(i), last(l), written(w), found(f) {}
+        matching_entries(const written_pattern& c, same_letter_fn s, bool l, const std::string& w, name_list& f)
+            : component(c), same_letter(s), last(l), written(w), found(f) {}
         void visit(std::string_view name, bool is_folder) override {
-            if (refused || !name_matches(component, name, ignore_case)) return;
+            if (refused || !name_matches(component, name, same_letter)) return;
             if (last) refused = !found.add(written, name);
             else if (is_folder) refused = !folders.add({}, name);
         }
         written_pattern component;
-        bool ignore_case;
+        same_letter_fn same_letter;
         bool last;
         const std::string& written;
         name_list& found;
         name_list folders;
         bool refused = false;
-    } entries(component, rules.ignore_case, tail.empty(), written, found);
+    } entries(component, rules.same_letter, tail.empty(), written, found);
     visit_folder(written, entries);
     if (entries.refused) return false;
     for (std::size_t i = 0; i < entries.folders.size(); ++i)
@@ -59,12 +63,35 @@ bool expand(const name_rules& rules, const std::string& written, written_pattern
 
 }  // namespace
 
+std::size_t settled_length(written_pattern pattern, const name_rules& rules) {
+    const auto text = pattern.text;
+    const auto is_separator = [&](std::size_t i) { return i < text.size() && rules.separators.find(text[i]) != npos; };
+    // The end of the component that begins at `from`, and of the separators after it.
+    const auto past_component = [&](std::size_t from) {
+        auto end = text.find_first_of(rules.separators, from);
+        if (end == npos) return text.size();
+        while (is_separator(end)) ++end;
+        return end;
+    };
+    if (rules.network_roots && is_separator(0) && is_separator(1) && !is_separator(2)) {
+        // "\\server\share\", "\\?\C:\", "\\.\Volume{...}\"; "\\?\UNC\server\share\".
+        const auto host_end = text.find_first_of(rules.separators, 2);
+        if (host_end == npos) return text.size();
+        const auto host = text.substr(2, host_end - 2);
+        const auto first = text.substr(host_end + 1, text.find_first_of(rules.separators, host_end + 1) - host_end - 1);
+        const bool unc = (host == "?" || host == ".") && (first == "UNC" || first == "unc");
+        const auto end = past_component(host_end + 1);
+        return unc ? past_component(past_component(end)) : end;
+    }
+    // A drive such as "C:" is settled; names then follow in that drive's current folder.
+    if (rules.drive_letters && text.size() >= 2 && text[1] == ':' && !is_pattern(pattern.part(0, 1))) return 2;
+    return 0;
+}
+
 bool add_matching_names(written_pattern pattern, name_list& names) {
     const auto rules = file_name_rules();
-    // A drive such as "C:" is settled; names then follow in that drive's current folder.
-    const bool drive = rules.drive_letters && pattern.text.size() >= 2 && pattern.text[1] == ':' &&
-                       !is_pattern(pattern.part(0, 1));
-    return expand(rules, drive ? std::string(pattern.text.substr(0, 2)) : std::string{}, pattern.part(drive ? 2 : 0), names);
+    const auto settled = settled_length(pattern, rules);
+    return expand(rules, std::string(pattern.text.substr(0, settled)), pattern.part(settled), names);
 }
 
 }  // namespace tunepeek

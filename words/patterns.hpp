@@ -1,14 +1,23 @@
 #pragma once
 
+#include <cstddef>
+
+#include "platform/folders.hpp"
 #include "words/name_list.hpp"
 #include "words/name_pattern.hpp"
 
 namespace tunepeek {
 
+// How much of `pattern` names a root that is taken as written, never as a
+// pattern ("?" in "\\?\" is no wildcard): a drive ("C:"), or with network
+// roots "\\server\share\", "\\?\C:\", "\\.\C:\" and "\\?\UNC\server\share\",
+// the separators after them included.
+std::size_t settled_length(written_pattern pattern, const name_rules& rules);
+
 // Adds the names of the entries that `pattern` matches, hidden entries left
 // out, in any order. Every part of the path may hold pattern characters and
 // is matched by name_matches, with the platform's rules for case,
-// separators and drives; separators are kept as written, quoted or not.
+// separators and roots; separators are kept as written, quoted or not.
 // False when the memory for the names cannot be had.
 bool add_matching_names(written_pattern pattern, name_list& names);
 

@@ -5,7 +5,7 @@
 
 namespace tunepeek {
 
-name_rules file_name_rules() { return {false, "/", false, 64 * 1024}; }
+name_rules file_name_rules() { return {nullptr, "/", false, false, 64 * 1024}; }
 
 void visit_folder(const std::string& folder, entry_visitor& visitor) {
     DIR* const entries = ::opendir(folder.empty() ? "." : folder.c_str());

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/windows/system_names.hpp"
+
 // The Win32 API knows no text mode: bytes arrive exactly as stored.
 
 namespace tunepeek {
@@ -12,12 +14,9 @@ HANDLE handle_of(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle)
 }  // namespace
 
 std::optional<input_file> input_file::open(const std::string& name) {
-    if (name.find('\0') != std::string::npos) return std::nullopt;
-    // Others may go on reading, writing or renaming the file meanwhile, as they may on POSIX.
-    const HANDLE handle = ::CreateFileA(name.c_str(), GENERIC_READ,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = open_to_read(name);
     if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    // What was opened is checked again: a name can lead elsewhere by now.
     LARGE_INTEGER size{};
     if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileSizeEx(handle, &size)) {
         ::CloseHandle(handle);

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/windows/system_names.hpp"
+
 namespace tunepeek {
 namespace {
 
@@ -10,10 +12,7 @@ HANDLE handle_of(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle)
 }  // namespace
 
 std::optional<text_file> text_file::open(const std::string& name) {
-    if (name.find('\0') != std::string::npos) return std::nullopt;
-    const HANDLE handle = ::CreateFileA(name.c_str(), GENERIC_READ,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = open_to_read(name);
     if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
     BY_HANDLE_FILE_INFORMATION status{};
     if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &status)) {

@@ -12,7 +12,11 @@
 // command runs the Windows program (under Wine: the run_with_command_line
 // helper): it is handed one command line, quoted so that it yields the same
 // words, and the CR LF its text streams write for each newline is checked
-// and turned back, so that every expected text serves both.
+// and turned back, so that every expected text serves both. On
+// pseudo-terminals the Windows program writes to a console, which Wine shows
+// on standard output's terminal: both streams arrive there in the order
+// written (so `err` stays empty), each write wrapped in the sequences that
+// hide and show the cursor, which are taken out.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -58,7 +62,7 @@ struct options {
     // The arguments are one command line, which the Windows program takes
     // apart itself, and the shell does for the POSIX one.
     bool shell_line = false;
-    // Set in the program's environment, beside LC_ALL=C.
+    // Set in the program's environment, beside LC_ALL=C (C.UTF-8 for Wine).
     std::vector<std::pair<std::string, std::string>> environment;
     // Standard output is a pipe left non-blocking, as some parents leave it,
     // and its reader waits this long before each read.
@@ -144,6 +148,15 @@ struct reader {
     std::chrono::milliseconds pause{0};
 };
 
+// What Wine's console wrote to a terminal, less the cursor's hide and show
+// sequences around each write.
+inline std::string from_console(std::string shown) {
+    for (const std::string sequence : {"\x1b[?25l", "\x1b[?25h"})
+        for (auto at = shown.find(sequence); at != std::string::npos; at = shown.find(sequence, at))
+            shown.erase(at, sequence.size());
+    return shown;
+}
+
 // Reads the descriptors until the child has closed them all.
 inline void drain(std::vector<reader> streams) {
     std::vector<pollfd> fds;
@@ -209,7 +222,9 @@ inline result run(const std::filesystem::path& folder, const std::vector<std::st
             ::_exit(127);
         if (how.nonblocking_out) ::fcntl(STDOUT_FILENO, F_SETFL, ::fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
         ::signal(SIGPIPE, how.ignore_sigpipe ? SIG_IGN : SIG_DFL);
-        ::setenv("LC_ALL", "C", 1);  // the shell sorts the names of a pattern byte by byte
+        // The shell sorts the names of a pattern byte by byte; Wine takes
+        // arguments and the names on disk as UTF-8, as current systems write them.
+        ::setenv("LC_ALL", program.windows ? "C.UTF-8" : "C", 1);
         for (const auto& [name, value] : how.environment) ::setenv(name.c_str(), value.c_str(), 1);
         ::execvp(argv[0], argv.data());
         ::_exit(127);
@@ -225,6 +240,7 @@ inline result run(const std::filesystem::path& folder, const std::vector<std::st
     r.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
     r.peak_memory_kib = usage.ru_maxrss;
     if (program.windows) {
+        if (how.terminals) r.out = from_console(r.out);
         r.out = from_text_stream(r.out);
         r.err = from_text_stream(r.err);
     }

@@ -1,0 +1,102 @@
+// The Windows member of the platform layer, on the handles and names that
+// Windows has (run under Wine by .ci/run): what is a terminal, which write
+// errors mean a closed pipe, which names lead to devices and which are too
+// long for MAX_PATH, and how letters of names compare.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "platform/folders.hpp"
+#include "platform/streams.hpp"
+#include "platform/windows/console_handle.hpp"
+#include "platform/windows/system_names.hpp"
+
+using namespace tunepeek;
+
+namespace {
+
+TEST(windows_terminal, is_a_console_and_never_nul_a_file_or_a_pipe) {
+    const HANDLE nul = ::CreateFileW(L"NUL", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(nul, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(is_console(nul));
+    ::CloseHandle(nul);
+
+    wchar_t folder[MAX_PATH], file_name[MAX_PATH];
+    ASSERT_NE(::GetTempPathW(MAX_PATH, folder), 0u);
+    ASSERT_NE(::GetTempFileNameW(folder, L"tp", 0, file_name), 0u);
+    const HANDLE file = ::CreateFileW(file_name, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(is_console(file));
+    ::CloseHandle(file);
+    ::DeleteFileW(file_name);
+
+    HANDLE read_end = nullptr, write_end = nullptr;
+    ASSERT_TRUE(::CreatePipe(&read_end, &write_end, nullptr, 0));
+    EXPECT_FALSE(is_console(write_end));
+    ::CloseHandle(read_end);
+    ::CloseHandle(write_end);
+}
+
+TEST(windows_write_errors, a_closed_pipe_is_told_from_a_failure) {
+    for (const int gone : {ERROR_NO_DATA, ERROR_PIPE_NOT_CONNECTED, ERROR_BROKEN_PIPE}) EXPECT_TRUE(is_closed_pipe(gone));
+    for (const int failure : {ERROR_DISK_FULL, ERROR_WRITE_FAULT, ERROR_INVALID_PARAMETER})
+        EXPECT_FALSE(is_closed_pipe(failure));
+    // The system's words, without the period and line end that end its messages.
+    const std::string text = error_text(ERROR_DISK_FULL);
+    ASSERT_FALSE(text.empty());
+    EXPECT_NE(text.back(), '.');
+    EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos);
+}
+
+TEST(windows_names, that_lead_to_devices_are_told_by_name) {
+    for (const char* device : {"COM1", "nul", "Folder\\NUL", "CONOUT$", "conin$", "\\\\.\\pipe\\x", "\\\\.\\COM9",
+                               "\\\\.\\C:", "\\\\?\\pipe\\x"})
+        EXPECT_TRUE(to_system_name(device).device) << device;
+    for (const char* file : {"a.mp3", "C:\\Music\\a.mp3", "\\\\.\\C:\\a.mp3", "\\\\?\\C:\\a.mp3",
+                             "\\\\?\\UNC\\server\\share\\a.mp3", "\\\\server\\share\\a.mp3", "COM1x"})
+        EXPECT_FALSE(to_system_name(file).device) << file;
+}
+
+TEST(windows_names, too_long_for_max_path_are_handed_over_whole) {
+    EXPECT_EQ(to_system_name("a.mp3").text, L"a.mp3");  // as written
+    const std::string long_name = std::string(200, 'a') + "\\" + std::string(200, 'b') + "/c.mp3";
+    const auto system = to_system_name(long_name);
+    ASSERT_GT(system.text.size(), 4u);
+    EXPECT_EQ(system.text.substr(0, 4), L"\\\\?\\");
+    EXPECT_EQ(system.text.find(L'/'), std::wstring::npos);  // the "\\?\" form takes no "/"
+    EXPECT_EQ(system.text.substr(system.text.size() - 6), L"\\c.mp3");
+    EXPECT_EQ(to_system_name("\\\\server\\share\\" + long_name).text.substr(0, 8), L"\\\\?\\UNC\\");
+    EXPECT_TRUE(to_system_name(std::string("a\0b", 3)).text.empty());
+}
+
+TEST(windows_names, compare_letters_of_every_script_regardless_of_case) {
+    const auto same_letter = file_name_rules().same_letter;
+    ASSERT_NE(same_letter, nullptr);
+    // The program's code page is UTF-8 (its manifest).
+    ASSERT_EQ(::GetACP(), static_cast<UINT>(CP_UTF8));
+    const struct {
+        std::string a, b;
+        bool same;
+    } cases[] = {
+        {"a", "A", true},       {"a", "b", false},
+        {"\xc3\xa9", "\xc3\x89", true},   // e acute
+        {"\xd0\xbf", "\xd0\x9f", true},   // Cyrillic pe
+        {"\xcf\x83", "\xce\xa3", true},   // Greek sigma
+        {"\xc3\xa9", "e", false},
+        {"\xe9\x9f\xb3", "\xe9\x9f\xb3", true},  // a CJK character, which has no case
+        {"\xff", "\xff", true},  {"\xff", "\xfe", false},  // no character: bytes
+    };
+    for (const auto& c : cases) {
+        std::size_t a_length = 0, b_length = 0;
+        EXPECT_EQ(same_letter(c.a, c.b, a_length, b_length), c.same) << c.a << " ~ " << c.b;
+        if (c.same) {
+            EXPECT_EQ(a_length, c.a.size());
+            EXPECT_EQ(b_length, c.b.size());
+        }
+    }
+}
+
+}  // namespace
