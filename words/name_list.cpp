@@ -13,8 +13,8 @@ bool name_list::add(std::string_view folder, std::string_view name) {
     const std::size_t length = folder.size() + name.size() + 1;
     if (length < name.size() || !make_room(length)) return false;
     char* at = block_ + used_;
-    std::memcpy(at, folder.data(), folder.size());
-    std::memcpy(at + folder.size(), name.data(), name.size());
+    std::copy(folder.begin(), folder.end(), at);
+    std::copy(name.begin(), name.end(), at + folder.size());
     at[length - 1] = '\0';
     ++count_;
     offsets()[0] = static_cast<offset>(used_);
