@@ -23,6 +23,7 @@
 
 #include "launcher.hpp"
 #include "mp3_bytes.hpp"
+#include "usage_text.hpp"
 
 using namespace mp3_bytes;
 using launcher::on_windows;
@@ -56,16 +57,7 @@ const stream_format mpeg2_mono = mpeg2_layer3_mono;
 const bytes one_second = silent_frames(mpeg1, 1);
 const bytes no_tag = filled(128, 0);
 const std::string mpeg1_info = "Info   : MPEG ver 1.0 layer 3, freq 44100Hz, KBit/s 128, Stereo\n";
-const std::string usage =
-    "tunepeek " TUNEPEEK_VERSION " - lists MPEG audio files and their ID3 version 1 tags\n"
-    "\n"
-    "Usage: tunepeek [options] <filename(s)>\n"
-    "\n"
-    "Options are:\n"
-    "-v         Verbose output\n"
-    "\n"
-    "Displays the ID3 tag in an MP3 file if present.\n"
-    "Wildcards in the filename are allowed.\n";
+using expected::usage;
 
 TEST_F(program, without_arguments_prints_the_usage_text) {
     EXPECT_EQ(run({}), (result{usage, "", 0}));

@@ -19,6 +19,7 @@
 
 #include "launcher.hpp"
 #include "mp3_bytes.hpp"
+#include "usage_text.hpp"
 
 using namespace mp3_bytes;
 namespace fs = std::filesystem;
@@ -50,16 +51,7 @@ std::ostream& operator<<(std::ostream& os, const dos_case& c) { return os << c.n
 const bytes one_second = silent_frames(mpeg1_layer3, 1);
 const bytes no_tag = filled(128, 0);
 const std::string mpeg1_info = "Info   : MPEG ver 1.0 layer 3, freq 44100Hz, KBit/s 128, Stereo\n";
-const std::string usage = "tunepeek " TUNEPEEK_VERSION
-                          " - lists MPEG audio files and their ID3 version 1 tags\n"
-                          "\n"
-                          "Usage: tunepeek [options] <filename(s)>\n"
-                          "\n"
-                          "Options are:\n"
-                          "-v         Verbose output\n"
-                          "\n"
-                          "Displays the ID3 tag in an MP3 file if present.\n"
-                          "Wildcards in the filename are allowed.\n";
+using expected::usage;
 
 std::string entry(const std::string& name) { return "File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n"; }
 std::string cannot_open(const std::string& name) { return "tunepeek: unable to open input file: " + name + "\n"; }
