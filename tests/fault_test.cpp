@@ -265,8 +265,9 @@ TEST_F(faults, short_of_memory_only_the_frame_buffer_is_fatal) {
     GTEST_SKIP() << "the sanitizer's allocator takes the place of malloc";
 #endif
     write_file(dir / "song", silent_frames(mpeg1, 1) + id3v1_tag(titled));
-    // 2,100 names that a pattern matches: more than fit in 64 KiB of names.
-    for (int i = 0; i < 2100; ++i) write_file(dir / (std::to_string(i) + ".x"), {});
+    // 12,000 names that a pattern matches: more than fit in 64 KiB of names,
+    // at their length and 5 bytes each.
+    for (int i = 0; i < 12000; ++i) write_file(dir / (std::to_string(i) + ".x"), {});
     std::ofstream(dir / "list") << "*.x song\n";
     const std::string fatal = "tunepeek: fatal error, no memory for frame buffer\n";
     const std::string usage = run({}, dir).out;  // as printed with memory to spare
@@ -279,7 +280,7 @@ TEST_F(faults, short_of_memory_only_the_frame_buffer_is_fatal) {
         {"no 16,386 bytes", 16386, {"-v", "song"}, "", fatal, 1},
         // A response file's piece is refused: that word is reported, then the frame buffer is.
         {"no piece of a response file", 16386, {"@list", "song"}, "", "tunepeek: not enough memory for: @list\n" + fatal, 1},
-        // No room for output's blocks (written entry by entry) nor for a pattern's 2,100 names.
+        // No room for output's blocks (written entry by entry) nor for a pattern's 12,000 names.
         {"no 64 KiB", 65537, {"@list"}, titled_entry("song", 16428, 1), "tunepeek: not enough memory for: *.x\n", 0},
         {"no 64 KiB, unbuffered", 65537, {"song", "song"}, two_songs, "", 0},
     };

@@ -24,7 +24,8 @@ argument_words::argument_words(int argc, char** argv, sink& err)
 bool argument_words::next(std::string& word) {
     for (;;) {
         if (next_match_ < matches_.size()) {
-            word = std::move(matches_[next_match_++]);
+            word = matches_[next_match_++];
+            if (next_match_ == matches_.size()) matches_.clear();  // the memory back for what follows
             return true;
         }
         if (!nested_.empty()) {
@@ -36,10 +37,7 @@ bool argument_words::next(std::string& word) {
             response_word next = std::move(nested_.back().word);
             const auto pattern = next.pattern();
             if (pattern.unquoted(0, '@') && enter_response_file(next.text)) continue;
-            if (is_pattern(pattern)) {
-                expand_pattern(next);
-                continue;
-            }
+            if (is_pattern(pattern) && take_matches(next)) continue;
             word = std::move(next.text);
             return true;
         }
@@ -109,19 +107,21 @@ bool argument_words::enter_response_file(const std::string& word) {
     return true;
 }
 
-void argument_words::expand_pattern(const response_word& pattern) {
+// Takes the names that `pattern` matches, sorted, to hand out next; false
+// when it matches none, and so is a name itself. Where they cannot all be
+// had, the pattern is reported and none is handed out.
+bool argument_words::take_matches(const response_word& pattern) {
+    if (pattern.text.find('\0') != std::string::npos) return false;
+    matches_.clear();
     next_match_ = 0;
-    const bool had_memory = with_memory([&] {
-        matches_.clear();
-        if (pattern.text.find('\0') == std::string::npos) add_matching_names(pattern.pattern(), matches_);
-        // Byte by byte, whatever the locale's collation.
-        std::sort(matches_.begin(), matches_.end());
-        if (matches_.empty()) matches_.push_back(pattern.text);
-    });
-    if (!had_memory) {
-        std::vector<std::string>().swap(matches_);  // the memory back for the words that follow
-        warn(err_, "not enough memory for: ", outside{pattern.text});
+    bool had_memory = false;
+    if (with_memory([&] { had_memory = add_matching_names(pattern.pattern(), matches_); }) && had_memory) {
+        matches_.sort();
+        return matches_.size() != 0;
     }
+    matches_.clear();
+    warn(err_, "not enough memory for: ", outside{pattern.text});
+    return true;
 }
 
 }  // namespace tunepeek

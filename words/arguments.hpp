@@ -9,6 +9,7 @@
 #include "platform/text_file.hpp"
 #include "report/memory.hpp"
 #include "report/sink.hpp"
+#include "words/name_list.hpp"
 #include "words/words.hpp"
 
 namespace tunepeek {
@@ -45,7 +46,7 @@ private:
     };
     bool next_word_of(word_source& source);
     bool enter_response_file(const std::string& word);
-    void expand_pattern(const response_word& pattern);
+    bool take_matches(const response_word& pattern);
 
     // A word in a response file longer than any name that the file system
     // takes: the file is no list of names.
@@ -56,7 +57,7 @@ private:
     sink& err_;
     std::string command_line_;
     std::vector<word_source> nested_;    // the texts being read, outermost first
-    std::vector<std::string> matches_;   // names of the pattern being handed out
+    name_list matches_;                  // names of the pattern being handed out
     std::size_t next_match_ = 0;
 };
 

@@ -16,43 +16,49 @@ static_assert(std::is_same_v<decltype(name_rules::same_letter), same_letter_fn>,
 
 // Adds to `found` the names that the pattern's `rest` matches below
 // `written`, the part of the name already settled (empty, or ending in a
-// separator or a drive).
-void expand(const name_rules& rules, const std::string& written, written_pattern rest,
-            std::vector<std::string>& found) {
+// separator or a drive). False when the memory for them cannot be had.
+bool expand(const name_rules& rules, const std::string& written, written_pattern rest, name_list& found) {
     const auto separator = rest.text.find_first_of(rules.separators);
     const auto component = rest.part(0, separator);
     const auto tail = separator == npos ? std::string_view{} : rest.text.substr(separator);
     const auto tail_name = tail.find_first_not_of(rules.separators);
-    // `path` names an entry that `component` stands for: a whole name when
-    // nothing follows, else a folder to go on in, after the separators.
-    const auto take = [&](std::string path, bool is_folder) {
-        if (tail.empty()) {
-            found.push_back(std::move(path));
-        } else if (is_folder) {
-            path += tail.substr(0, tail_name);
-            if (tail_name == npos) found.push_back(std::move(path));
-            else expand(rules, path, rest.part(separator + tail_name), found);
-        }
+    // `path` names a folder that `component` stands for, with more to follow:
+    // the separators, and what is found in it after them.
+    const auto go_into = [&](std::string path) {
+        path += tail.substr(0, tail_name);
+        return tail_name == npos ? found.add(path, {}) : expand(rules, path, rest.part(separator + tail_name), found);
     };
     if (!is_pattern(component)) {
         std::string path = written + std::string(component.text);
         const auto kind = kind_of(path);
-        if (kind != entry_kind::missing) take(std::move(path), kind == entry_kind::folder);
-        return;
+        if (kind == entry_kind::missing) return true;
+        if (tail.empty()) return found.add(path, {});
+        return kind != entry_kind::folder || go_into(std::move(path));
     }
-    // The folder's matching entries are gathered first and followed after,
-    // so that no two folders are open at once however deep the pattern goes.
+    // A last component's matches are names found. Folders to go on in are
+    // gathered first and followed after, so that no two folders are open at
+    // once however deep the pattern goes.
     struct matching_entries final : entry_visitor {
-        matching_entries(const written_pattern& c, same_letter_fn s) : component(c), same_letter(s) {}
+        matching_entries(const written_pattern& c, same_letter_fn s, bool l, const std::string& w, name_list& f)
+            : component(c), same_letter(s), last(l), written(w), found(f) {}
         void visit(std::string_view name, bool is_folder) override {
-            if (name_matches(component, name, same_letter)) found.emplace_back(name, is_folder);
+            if (refused || !name_matches(component, name, same_letter)) return;
+            if (last) refused = !found.add(written, name);
+            else if (is_folder) refused = !folders.add({}, name);
         }
         written_pattern component;
         same_letter_fn same_letter;
-        std::vector<std::pair<std::string, bool>> found;
-    } entries(component, rules.same_letter);
+        bool last;
+        const std::string& written;
+        name_list& found;
+        name_list folders;
+        bool refused = false;
+    } entries(component, rules.same_letter, tail.empty(), written, found);
     visit_folder(written, entries);
-    for (auto& [name, is_folder] : entries.found) take(written + name, is_folder);
+    if (entries.refused) return false;
+    for (std::size_t i = 0; i < entries.folders.size(); ++i)
+        if (!go_into(written + std::string(entries.folders[i]))) return false;
+    return true;
 }
 
 }  // namespace
@@ -82,10 +88,10 @@ std::size_t settled_length(written_pattern pattern, const name_rules& rules) {
     return 0;
 }
 
-void add_matching_names(written_pattern pattern, std::vector<std::string>& names) {
+bool add_matching_names(written_pattern pattern, name_list& names) {
     const auto rules = file_name_rules();
     const auto settled = settled_length(pattern, rules);
-    expand(rules, std::string(pattern.text.substr(0, settled)), pattern.part(settled), names);
+    return expand(rules, std::string(pattern.text.substr(0, settled)), pattern.part(settled), names);
 }
 
 }  // namespace tunepeek

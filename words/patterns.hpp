@@ -1,10 +1,9 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
-#include <vector>
 
 #include "platform/folders.hpp"
+#include "words/name_list.hpp"
 #include "words/name_pattern.hpp"
 
 namespace tunepeek {
@@ -19,6 +18,7 @@ std::size_t settled_length(written_pattern pattern, const name_rules& rules);
 // out, in any order. Every part of the path may hold pattern characters and
 // is matched by name_matches, with the platform's rules for case,
 // separators and roots; separators are kept as written, quoted or not.
-void add_matching_names(written_pattern pattern, std::vector<std::string>& names);
+// False when the memory for the names cannot be had.
+bool add_matching_names(written_pattern pattern, name_list& names);
 
 }  // namespace tunepeek

@@ -56,12 +56,22 @@ using expected::usage;
 std::string entry(const std::string& name) { return "File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n"; }
 std::string cannot_open(const std::string& name) { return "tunepeek: unable to open input file: " + name + "\n"; }
 
-// MANY.LST names GOOD.MP3 this often.
+// MANY.LST names GOOD.MP3 this often; FOUR holds as many songs.
 constexpr int many_names = 400;
+// LOTS holds this many names: more than the heap holds for one pattern.
+constexpr int too_many_names = 2000;
+
+std::string numbered(const char* stem, int i) {
+    const std::string digits = std::to_string(i);
+    return stem + std::string(4 - digits.size(), '0') + digits + ".MP3";
+}
 
 std::vector<dos_case> cases() {
-    std::string many_entries;
-    for (int i = 0; i < many_names; ++i) many_entries += entry("GOOD.MP3");
+    std::string many_entries, four_entries;
+    for (int i = 0; i < many_names; ++i) {
+        many_entries += entry("GOOD.MP3");
+        four_entries += entry("FOUR\\" + numbered("SONG", i));
+    }
     const std::string a =
         "File   : A.MP3 (16K, 0:01s)\n" + mpeg1_info + "Artist : Band\nTitle  : Song\nTrack  : 3\nGenre  : Metal\n\n";
     return {
@@ -187,6 +197,17 @@ std::vector<dos_case> cases() {
         {"memory", "\\", "GOOD.MP3", {"", "tunepeek: fatal error, no memory for frame buffer\n", 1}, 12 * 1024},
         {"usagemem", "\\", "", {usage, "", 0}, 1024},
         {"outmem", "\\", "GOOD.MP3", {"", "tunepeek: out of memory\n", 3}, 24 * 1024},
+        // The names of one pattern: 400 of one folder fit once the report
+        // has begun; where they cannot all be had, that word is reported and
+        // the run goes on.
+        {"fit400",
+         "\\",
+         "GOOD.MP3 FOUR\\*.MP3",
+         {entry("GOOD.MP3") + four_entries + "Total  : 401 files 6433K 6:41s\n", "", 0}},
+        {"toomany",
+         "\\",
+         "GOOD.MP3 LOTS\\*.MP3 A.MP3",
+         {entry("GOOD.MP3") + a + "Total  : 2 files 32K 0:02s\n", "tunepeek: not enough memory for: LOTS\\*.MP3\n", 0}},
         // Standard output on a full disk: DOS writes less than asked.
         {"diskfull",
          "\\",
@@ -252,6 +273,10 @@ public:
         std::ofstream(c / "BIG.MP3", std::ios::binary | std::ios::app)
             .write(reinterpret_cast<const char*>(id3v1_tag({"Long", "", "", "", "", 0, 255}).data()), 128);
         for (const char* name : {"MUSIC/X.MP3", "MUSIC/Y.MP3", "MUSIC/SUB/Z.MP3"}) write_file(c / name, good);
+        fs::create_directories(c / "FOUR");
+        for (int i = 0; i < many_names; ++i) write_file(c / "FOUR" / numbered("SONG", i), good);
+        fs::create_directories(c / "LOTS");
+        for (int i = 0; i < too_many_names; ++i) write_file(c / "LOTS" / numbered("NAME", i), {});
 
         // Lines end in CR LF, as DOS editors write them.
         write_text(c / "INNER.LST", "A.MP3\r\n");

@@ -203,6 +203,42 @@ TEST(heap, a_freed_block_is_used_again_and_large_requests_fail_cleanly) {
     EXPECT_NE(h.allocate(0), h.allocate(0));
 }
 
+// Growth keeps the bytes; it is in place while the room after the block is
+// free (so that one growing block can take all that is left), else a move.
+TEST(heap, a_block_grows_in_place_into_free_room_else_moves_with_its_bytes) {
+    arena room(8192);
+    heap h(room.begin(), 8192);
+    const auto fill = [](void* block, std::size_t size) { std::memset(block, 0x5A, size); };
+    const auto kept = [](const void* block, std::size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(block);
+        return std::all_of(bytes, bytes + size, [](unsigned char b) { return b == 0x5A; });
+    };
+    void* block = h.reallocate(nullptr, 100);
+    ASSERT_NE(block, nullptr);
+    fill(block, 100);
+    EXPECT_EQ(h.reallocate(block, 50), block);
+    void* grown = h.reallocate(block, 1000);
+    EXPECT_EQ(grown, block);
+    EXPECT_TRUE(kept(grown, 100));
+    fill(grown, 1000);
+    // All the rest of the heap, then more than the heap holds.
+    EXPECT_EQ(h.reallocate(grown, h.largest_free() + 1000), grown);
+    EXPECT_EQ(h.largest_free(), 0u);
+    EXPECT_EQ(h.reallocate(grown, 8192), nullptr);
+    EXPECT_TRUE(kept(grown, 1000));
+    h.release(grown);
+
+    void* first = h.allocate(100);
+    void* neighbour = h.allocate(100);
+    fill(first, 100);
+    void* moved = h.reallocate(first, 2000);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_NE(moved, first);
+    EXPECT_TRUE(kept(moved, 100));
+    EXPECT_EQ(h.allocate(100), first);  // given back
+    EXPECT_EQ(h.reallocate(neighbour, 100000), nullptr);
+}
+
 TEST(heap, a_region_too_small_for_a_block_gives_nothing) {
     arena room(16);
     heap h(room.begin(), 16);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/dos/runtime/bytes.hpp"
+
 namespace tunepeek::dos {
 namespace {
 
@@ -19,10 +21,16 @@ heap::heap(void* begin, std::size_t size) {
     free_->next_free = nullptr;
 }
 
-// The user's bytes start one unit into the block, so that they are aligned as the block is.
+// The user's bytes start one unit into the block, so that they are aligned
+// as the block is; 0 when no block could hold `size` bytes.
+std::size_t heap::block_size_for(std::size_t size) {
+    if (size > SIZE_MAX - 2 * unit) return 0;
+    return unit + round_up(size == 0 ? 1 : size, unit);
+}
+
 void* heap::allocate(std::size_t size) {
-    if (size > SIZE_MAX - 2 * unit) return nullptr;
-    const std::size_t needed = unit + round_up(size == 0 ? 1 : size, unit);
+    const std::size_t needed = block_size_for(size);
+    if (needed == 0) return nullptr;
     for (header** link = &free_; *link != nullptr; link = &(*link)->next_free) {
         header* block = *link;
         if (block->size < needed) continue;
@@ -39,6 +47,38 @@ void* heap::allocate(std::size_t size) {
         return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(block) + unit);
     }
     return nullptr;
+}
+
+void* heap::reallocate(void* user, std::size_t size) {
+    if (user == nullptr) return allocate(size);
+    const std::size_t needed = block_size_for(size);
+    if (needed == 0) return nullptr;
+    auto* block = reinterpret_cast<header*>(reinterpret_cast<std::uintptr_t>(user) - unit);
+    if (block->size >= needed) return user;
+    // The free block right after it, if any, joins it as far as needed.
+    const auto end = reinterpret_cast<std::uintptr_t>(block) + block->size;
+    header** link = &free_;
+    while (*link != nullptr && reinterpret_cast<std::uintptr_t>(*link) < end) link = &(*link)->next_free;
+    header* after = *link;
+    if (after != nullptr && reinterpret_cast<std::uintptr_t>(after) == end && block->size + after->size >= needed) {
+        const std::size_t joined = block->size + after->size;
+        if (joined - needed >= 2 * unit) {
+            auto* rest = reinterpret_cast<header*>(reinterpret_cast<std::uintptr_t>(block) + needed);
+            rest->size = joined - needed;
+            rest->next_free = after->next_free;
+            *link = rest;
+            block->size = needed;
+        } else {
+            *link = after->next_free;
+            block->size = joined;
+        }
+        return user;
+    }
+    void* moved = allocate(size);
+    if (moved == nullptr) return nullptr;
+    copy_bytes(moved, user, block->size - unit);
+    release(user);
+    return moved;
 }
 
 void heap::release(void* user) {

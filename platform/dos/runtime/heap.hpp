@@ -18,6 +18,10 @@ public:
 
     // `size` bytes aligned for any type, or null when no free block is large enough.
     void* allocate(std::size_t size);
+    // `block` (from allocate, or null) with room for `size` bytes, its bytes
+    // kept: in place where the free room after it is enough, else moved.
+    // Null, and `block` as it was, when no room can be had.
+    void* reallocate(void* block, std::size_t size);
     // Takes back a block from allocate (null is ignored).
     void release(void* block);
     // The largest request that would be met now (for the memory figures).
@@ -31,6 +35,7 @@ private:
     };
     static constexpr std::size_t unit = alignof(std::max_align_t) > sizeof(header) ? alignof(std::max_align_t)
                                                                                    : sizeof(header);
+    static std::size_t block_size_for(std::size_t size);
     header* free_ = nullptr;  // the free blocks, lowest address first
 };
 

@@ -1,5 +1,5 @@
 // What compiled C++ code calls without naming it, or names from the C
-// library: the byte routines, 64-bit division, malloc and free, operator
+// library: the byte routines, 64-bit division, malloc, realloc and free, operator
 // new and delete, exit, and the few hooks of the C++ runtime.
 // The MS-DOS program links no library at all; these give each a small,
 // tested implementation (bytes.cpp, long_division.cpp, heap.cpp).
@@ -36,6 +36,7 @@ void __cxa_pure_virtual() { abnormal_end("pure virtual function called"); }
 
 // The C library's heap is the same one: a refused request gives null here, as malloc does.
 void* malloc(std::size_t size) { return program_heap().allocate(size); }
+void* realloc(void* block, std::size_t size) { return program_heap().reallocate(block, size); }
 void free(void* block) { program_heap().release(block); }
 
 [[noreturn]] void exit(int status) { end_process(status); }
