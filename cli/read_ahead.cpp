@@ -29,7 +29,7 @@ read_ahead::shape read_ahead::for_this_machine() {
     return how;
 }
 
-read_ahead::read_ahead(shape how, word_source words, gatherer gather, std::function<bool()> prepare)
+read_ahead::read_ahead(const shape& how, word_source words, gatherer gather, std::function<bool()> prepare)
     : how_(how), words_(std::move(words)), gather_(std::move(gather)), prepare_(std::move(prepare)) {}
 
 read_ahead::~read_ahead() {

@@ -53,7 +53,7 @@ public:
 
     // `prepare` runs on each worker as it starts, so that what a worker
     // holds it holds from then on (false: it cannot gather, and ends).
-    read_ahead(shape how, word_source words, gatherer gather, std::function<bool()> prepare);
+    read_ahead(const shape& how, word_source words, gatherer gather, std::function<bool()> prepare);
     ~read_ahead();
     read_ahead(const read_ahead&) = delete;
     read_ahead& operator=(const read_ahead&) = delete;

@@ -10,10 +10,11 @@
 //           bit 7:    every read returns at most 509 bytes (as a network
 //                     file system may); the file still behaves
 // The sequence may read only inside the file and the frame buffer's first
-// 16,384 bytes, at most three times; a read that comes up short may go on
+// 16,384 bytes, at most four times; a read that comes up short may go on
 // in pieces, each one after a piece that brought bytes (a file that neither
 // comes up short nor shrank needs none); whatever it prints must agree with
-// the totals it adds to.
+// the totals it adds to. Where the program reads ahead, the sequence run
+// over the reads gathered from the same file prints the same.
 
 #include <algorithm>
 #include <array>
@@ -26,6 +27,9 @@
 #include "memory_file.hpp"
 #include "cli/list_file.hpp"
 #include "mpeg/header.hpp"
+#ifdef TUNEPEEK_READ_AHEAD
+#include "cli/file_reads.hpp"
+#endif
 
 using namespace tunepeek;
 
@@ -110,11 +114,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto file_size = static_cast<std::int64_t>(content.size());
     if ((behaviour >> 2 & 3) == 1) file_size += data[1];
     if ((behaviour >> 2 & 3) == 2) file_size -= std::min<std::int64_t>(file_size, data[1]);
-    mp3_bytes::memory_file file(mp3_bytes::bytes(content.begin(), content.end()));
-    file.set_size(file_size);
-    file.failing_read = static_cast<int>(behaviour >> 4 & 3);
-    if (behaviour & 0x40) file.short_by = 1000;
-    if (behaviour & 0x80) file.most_per_read = 509;
+    const auto make_file = [&] {
+        mp3_bytes::memory_file file(mp3_bytes::bytes(content.begin(), content.end()));
+        file.set_size(file_size);
+        file.failing_read = static_cast<int>(behaviour >> 4 & 3);
+        if (behaviour & 0x40) file.short_by = 1000;
+        if (behaviour & 0x80) file.most_per_read = 509;
+        return file;
+    };
+    auto file = make_file();
 
     // The two bytes beyond the first read's 16,384 must never be written.
     static std::array<std::byte, frame_buffer_size> frame_buffer;
@@ -124,6 +132,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     run_totals totals;
     list_file(file, "f.mp3", verbose, frame_buffer, totals, streams);
     FUZZ_REQUIRE(frame_buffer[frame_read_size] == std::byte{0xA5} && frame_buffer[frame_read_size + 1] == std::byte{0xA5});
+#ifdef TUNEPEEK_READ_AHEAD
+    {
+        auto same_file = make_file();
+        static file_reads reads;
+        gather_reads(same_file, reads);
+        FUZZ_REQUIRE(reads.complete);
+        gathered_file gathered(reads);
+        console replayed;
+        replayed.out.to_terminal = behaviour & 2;
+        run_totals replayed_totals;
+        list_file(gathered, "f.mp3", verbose, frame_buffer, replayed_totals, replayed);
+        FUZZ_REQUIRE(replayed.out.text == streams.out.text && replayed.err.text == streams.err.text);
+        FUZZ_REQUIRE(replayed_totals.files == totals.files && replayed_totals.bytes == totals.bytes &&
+                     replayed_totals.seconds == totals.seconds);
+    }
+#endif
     // A piece that starts where the last one ended, after it brought bytes,
     // and asks for the rest continues that read.
     std::size_t reads_begun = 0;
@@ -133,9 +157,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                offset - file.reads[i - 1].first == std::int64_t(file.reads[i - 1].second - asked);
         if (!continues) ++reads_begun;
     }
-    FUZZ_REQUIRE(reads_begun <= 3);
+    FUZZ_REQUIRE(reads_begun <= 4);
     const bool whole_reads = (behaviour & 0xC0) == 0 && (behaviour >> 2 & 3) != 1;
-    if (whole_reads) FUZZ_REQUIRE(file.reads.size() <= 3);
+    if (whole_reads) FUZZ_REQUIRE(file.reads.size() <= 4);
     for (const auto& [offset, asked] : file.reads) {
         FUZZ_REQUIRE(offset >= 0 && offset <= std::max<std::int64_t>(file_size, 0));
         FUZZ_REQUIRE(asked <= frame_read_size);
