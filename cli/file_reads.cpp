@@ -104,9 +104,23 @@ void gather_reads(byte_source& file, file_reads& into) {
     if (!into.complete) return;
     run_totals totals;
     recording_file recorder(file, into);
-    list_file(recorder, "", false, room->frame_buffer, totals, room->unused);
+    const auto header = list_file(recorder, "", false, room->frame_buffer, totals, room->unused);
     room->unused.out.text.clear();
     room->unused.err.text.clear();
+    // Of the head, the report needs the bytes up to the search's reach past
+    // the header it found: far fewer than were read, most often. With a
+    // header, the last read is the tag's (but where the size says there is
+    // none), which is looked at whole.
+    const bool tag_read = header.bitrate != 0 && into.size >= id3v1_tag_size;
+    for (std::size_t i = 0; i < into.read_count; ++i) {
+        auto& read = into.reads[i];
+        const auto count = std::max<std::int64_t>(read.count, 0);
+        read.used = static_cast<std::size_t>(count);
+        const bool head = !(tag_read && i + 1 == into.read_count);
+        if (head && header.bitrate != 0)
+            read.used = static_cast<std::size_t>(
+                std::clamp<std::int64_t>(header.offset + search_reach - read.offset, 0, count));
+    }
 }
 
 // Each read is answered with all that the reads at its offset brought;
@@ -121,9 +135,8 @@ std::int64_t gathered_file::read_at(std::int64_t offset, std::span<std::byte> in
     // The same sequence over the same bytes asks for the same reads.
     if (read.offset != offset || read.asked != into.size()) return -1;
     if (read.count > 0) {
-        const auto count = static_cast<std::size_t>(read.count);
-        std::copy_n(reads_.bytes.begin() + static_cast<std::ptrdiff_t>(read.at), count, into.begin());
-        last_end_ = into.data() + count;
+        std::copy_n(reads_.bytes.begin() + static_cast<std::ptrdiff_t>(read.at), read.used, into.begin());
+        last_end_ = into.data() + read.count;
         last_end_offset_ = offset + read.count;
     }
     return read.count;

@@ -31,6 +31,9 @@ struct file_reads {
         std::size_t asked = 0;
         std::int64_t count = 0;  // the bytes they brought in all, or -1 when one failed
         std::size_t at = 0;      // where those bytes begin in `bytes`
+        // Of those, the ones the sequence looks at: the head's bytes up to
+        // the header found and a little past it, the tag's all.
+        std::size_t used = 0;
     };
 
     bool opened = false;
@@ -52,7 +55,9 @@ void gather_reads(byte_source& file, file_reads& into);
 // memory for it.
 bool prepare_to_gather();
 
-// A file made of gathered reads: each read_at is answered from them.
+// A file made of gathered reads: each read_at is answered from them, with
+// the count read and the bytes the sequence looks at (the rest of the
+// buffer is left as it was).
 class gathered_file final : public byte_source {
 public:
     explicit gathered_file(const file_reads& reads) : reads_(reads) {}

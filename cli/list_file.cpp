@@ -69,14 +69,14 @@ search_result search_from(byte_source& file, std::int64_t start, std::size_t hel
 
 }  // namespace
 
-void list_file(byte_source& file, std::string_view file_name, bool verbose,
-               std::span<std::byte, frame_buffer_size> frame_buffer, run_totals& totals,
-               console& streams) {
+mpeg_header list_file(byte_source& file, std::string_view file_name, bool verbose,
+                      std::span<std::byte, frame_buffer_size> frame_buffer, run_totals& totals,
+                      console& streams) {
     const auto frame = std::span<std::byte>(frame_buffer).first(frame_read_size);
     const auto first = read_span(file, 0, frame.first(first_read_size));
     if (first.size() <= 128) {
         warn(streams.err, "file too short to be an MP3: ", outside{file_name});
-        return;
+        return {};
     }
     // Noted now: the bytes after an ID3 version 2 tag take the front of the buffer.
     const bool id3_mark = begins_with_id3(first);
@@ -103,7 +103,7 @@ void list_file(byte_source& file, std::string_view file_name, bool verbose,
                  outside{file_name});
     }
     streams.sync();
-    if (found.header.bitrate == 0) return;
+    if (found.header.bitrate == 0) return found.header;
 
     report_stream(streams.out, file_name, size, found.header, totals);
     streams.sync();
@@ -113,6 +113,7 @@ void list_file(byte_source& file, std::string_view file_name, bool verbose,
     if (size >= id3v1_tag_size) tail = read_span(file, size - id3v1_tag_size, tag_bytes);
     show_id3v1_tag(streams.out, streams.err, file_name, size, tail, id3_mark);
     streams.sync();
+    return found.header;
 }
 
 }  // namespace tunepeek

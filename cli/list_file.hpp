@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cli/console.hpp"
+#include "mpeg/header.hpp"
 #include "mpeg/stream.hpp"
 #include "platform/byte_source.hpp"
 
@@ -22,10 +23,16 @@ inline constexpr std::size_t frame_buffer_size = 16386;
 // bytes only when no header is found in them.
 inline constexpr std::size_t first_read_size = 4096;
 
+// How far past a header's offset the search may have looked: the header's
+// own four bytes, or the ten a test of eight positions takes.
+inline constexpr std::int64_t search_reach = 16;
+
 // The entry of one open file: the stream lines, the tag, or the diagnostic
 // that says why not. Which bytes it reads depends on the bytes read only,
-// never on `verbose` or on the streams.
-void list_file(byte_source& file, std::string_view file_name, bool verbose,
+// never on `verbose` or on the streams. Gives the header found (a bit rate
+// of 0 for none); the search looked at no byte of the head beyond
+// search_reach past its offset.
+mpeg_header list_file(byte_source& file, std::string_view file_name, bool verbose,
                std::span<std::byte, frame_buffer_size> frame_buffer, run_totals& totals,
                console& streams);
 

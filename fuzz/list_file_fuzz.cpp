@@ -139,6 +139,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         gather_reads(same_file, reads);
         FUZZ_REQUIRE(reads.complete);
         gathered_file gathered(reads);
+        // Sync bytes where the gathered file leaves the buffer as it was:
+        // a search that looked at them would find other headers.
+        std::fill(frame_buffer.begin(), frame_buffer.end(), std::byte{0xFF});
         console replayed;
         replayed.out.to_terminal = behaviour & 2;
         run_totals replayed_totals;

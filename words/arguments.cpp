@@ -33,12 +33,15 @@ bool argument_words::next(std::string& word) {
                 nested_.pop_back();
                 continue;
             }
-            // Taken out of its source: a response file it names is read in its place.
-            response_word next = std::move(nested_.back().word);
-            const auto pattern = next.pattern();
-            if (pattern.unquoted(0, '@') && enter_response_file(next.text)) continue;
-            if (is_pattern(pattern) && take_matches(next)) continue;
-            word = std::move(next.text);
+            // Taken out of its source: a response file it names is read in
+            // its place. Swapped, and the text copied, so that both keep
+            // their room: a word of a long list then costs no growing.
+            taken_.text.swap(nested_.back().word.text);
+            taken_.quoted.swap(nested_.back().word.quoted);
+            const auto pattern = taken_.pattern();
+            if (pattern.unquoted(0, '@') && enter_response_file(taken_.text)) continue;
+            if (is_pattern(pattern) && take_matches(taken_)) continue;
+            word.assign(taken_.text);
             return true;
         }
         if (next_argument_ >= argc_) return false;

@@ -58,6 +58,7 @@ private:
     std::string command_line_;
     std::vector<word_source> nested_;    // the texts being read, outermost first
     name_list matches_;                  // names of the pattern being handed out
+    response_word taken_;                // the word last taken from a text
     std::size_t next_match_ = 0;
 };
 
