@@ -241,27 +241,27 @@ int main(int argc, char** argv) {
         {100000, cache::cold, 0, 2.5}, {100000, cache::cold, 2, 2.5},
     };
     double worst_cold_kib = 0;
-    for (const auto& spec : rows) {
-        if (s.only != 0 && spec.files != s.only) continue;
-        const names files(library.begin(), library.begin() + spec.files);
-        const cpu_set_t& on = spec.core_count == 0 ? all : spec.core_count == 2 ? two : one;
+    for (const auto& row : rows) {
+        if (s.only != 0 && row.files != s.only) continue;
+        const names files(library.begin(), library.begin() + row.files);
+        const cpu_set_t& on = row.core_count == 0 ? all : row.core_count == 2 ? two : one;
         // Fewer rounds where one takes long.
-        const int rounds = spec.files >= 100000 ? std::max(1, (s.rounds + 1) / 2) : s.rounds;
+        const int rounds = row.files >= 100000 ? std::max(1, (s.rounds + 1) / 2) : s.rounds;
         // Lists, since a command line holds at most 6 MB: a response file for
         // tunepeek, and the same names one a line for the floor.
-        const auto [quoted, plain] = lists(s, library, spec.files);
+        const auto [quoted, plain] = lists(s, library, row.files);
         const auto r = paired(s, files, {FLOOR_BINARY, "@" + plain}, {TUNEPEEK_BINARY, "@" + quoted},
-                              spec.state, on, rounds);
-        if (spec.state == cache::cold) worst_cold_kib = std::max(worst_cold_kib, r.kib);
+                              row.state, on, rounds);
+        if (row.state == cache::cold) worst_cold_kib = std::max(worst_cold_kib, r.kib);
         std::string target;
-        if (spec.target > 0) {
+        if (row.target > 0) {
             char text[64];
-            std::snprintf(text, sizeof text, "at least %.2f: %s", spec.target, verdict(r.speedup >= spec.target));
+            std::snprintf(text, sizeof text, "at least %.2f: %s", row.target, verdict(r.speedup >= row.target));
             target = text;
         }
         std::printf("| %s | %s | %s | %s | %s | %.2f | %.2f | %.1f (%.1f) | %s |\n",
-                    thousands(spec.files).c_str(), spec.state == cache::cold ? "cold" : "warm",
-                    spec.core_count == 0 ? "all" : std::to_string(spec.core_count).c_str(),
+                    thousands(row.files).c_str(), row.state == cache::cold ? "cold" : "warm",
+                    row.core_count == 0 ? "all" : std::to_string(row.core_count).c_str(),
                     thousands(r.floor_files_per_second).c_str(), thousands(r.files_per_second).c_str(),
                     r.speedup, r.cpu_ratio, r.kib, r.floor_kib, target.c_str());
         std::fflush(stdout);
