@@ -22,6 +22,14 @@ struct name_rules {
 };
 name_rules file_name_rules();
 
+// The letter comparison of a file system that folds ASCII letters only
+// (MS-DOS): ASCII letters regardless of case, every other byte as itself.
+inline bool same_ascii_letter(std::string_view a, std::string_view b, std::size_t& a_length, std::size_t& b_length) {
+    a_length = b_length = 1;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return lower(a[0]) == lower(b[0]);
+}
+
 class entry_visitor {
 public:
     virtual void visit(std::string_view name, bool is_folder) = 0;

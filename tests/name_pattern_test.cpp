@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/folders.hpp"
 #include "words/name_pattern.hpp"
 #include "words/words.hpp"
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/folders.hpp"
 #include "words/name_pattern.hpp"
 #include "words/patterns.hpp"
 #include "words/words.hpp"

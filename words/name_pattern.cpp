@@ -72,11 +72,6 @@ bool element_matches(const written_pattern& pattern, std::size_t p, std::string_
 
 }  // namespace
 
-bool same_ascii_letter(std::string_view a, std::string_view b, std::size_t& a_length, std::size_t& b_length) {
-    a_length = b_length = 1;
-    return lower(static_cast<unsigned char>(a[0])) == lower(static_cast<unsigned char>(b[0]));
-}
-
 bool is_pattern(written_pattern pattern) {
     for (std::size_t i = 0; i < pattern.text.size(); ++i)
         if (pattern.unquoted(i, '*') || pattern.unquoted(i, '?') || pattern.unquoted(i, '[')) return true;

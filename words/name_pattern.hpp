@@ -41,9 +41,6 @@ bool is_pattern(written_pattern pattern);
 // encoding of its names and how its file system compares them.
 using same_letter_fn = bool (*)(std::string_view a, std::string_view b, std::size_t& a_length, std::size_t& b_length);
 
-// ASCII letters regardless of case, every other byte as itself.
-bool same_ascii_letter(std::string_view a, std::string_view b, std::size_t& a_length, std::size_t& b_length);
-
 // Whether `name`, one component of a path, matches the whole of `pattern`:
 // * stands for any run of bytes, ? for any one byte, [...] for one byte of
 // a set (single bytes and ranges such as a-z, negated by a leading ! or ^;

@@ -4,20 +4,9 @@
 
 namespace tunepeek {
 
-namespace {
-
-// DOS keeps names in capitals and finds them regardless of the case of
-// their ASCII letters; other bytes compare as they are.
-bool same_letter(std::string_view a, std::string_view b, std::size_t& a_length, std::size_t& b_length) {
-    a_length = b_length = 1;
-    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-    return lower(static_cast<unsigned char>(a[0])) == lower(static_cast<unsigned char>(b[0]));
-}
-
-}  // namespace
-
-// Names are found regardless of case, "\" and "/" both separate, and a drive may lead.
-name_rules file_name_rules() { return {same_letter, "\\/", true, false, 128}; }
+// Names are found regardless of the case of their ASCII letters (DOS keeps
+// them in capitals), "\" and "/" both separate, and a drive may lead.
+name_rules file_name_rules() { return {same_ascii_letter, "\\/", true, false, 128}; }
 
 // All of the folder's entries are listed ("*.*", which in DOS matches every
 // name, with or without an extension) and matched by the program, which

@@ -23,10 +23,7 @@ std::size_t character_length(std::string_view text) {
 bool same_letter(std::string_view a, std::string_view b, std::size_t& a_length, std::size_t& b_length) {
     a_length = b_length = 1;
     const auto first_a = static_cast<unsigned char>(a[0]), first_b = static_cast<unsigned char>(b[0]);
-    if (first_a < 0x80 && first_b < 0x80) {
-        const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-        return lower(first_a) == lower(first_b);
-    }
+    if (first_a < 0x80 && first_b < 0x80) return same_ascii_letter(a, b, a_length, b_length);
     const std::size_t length_a = character_length(a), length_b = character_length(b);
     wchar_t wide_a[2], wide_b[2];
     const int count_a = ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, a.data(), static_cast<int>(length_a), wide_a, 2);
