@@ -23,10 +23,6 @@ inline constexpr std::size_t frame_buffer_size = 16386;
 // bytes only when no header is found in them.
 inline constexpr std::size_t first_read_size = 4096;
 
-// How far past a header's offset the search may have looked: the header's
-// own four bytes, or the ten a test of eight positions takes.
-inline constexpr std::int64_t search_reach = 16;
-
 // The entry of one open file: the stream lines, the tag, or the diagnostic
 // that says why not. Which bytes it reads depends on the bytes read only,
 // never on `verbose` or on the streams. Gives the header found (a bit rate

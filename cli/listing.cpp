@@ -1,5 +1,8 @@
 #include "cli/listing.hpp"
 
+#include "platform/input_file.hpp"
+#include "platform/threads.hpp"
+
 namespace tunepeek {
 
 void listing::notes(const std::string& text) {
@@ -19,6 +22,100 @@ void listing::entry(const std::string& word, byte_source* file) {
         return;
     }
     list_file(*file, word, verbose, frame, totals, streams);
+}
+
+word_queue::word_queue(int argc, char** argv, const sink& err) : source_(argc, argv, notes_) {
+    notes_.to_terminal = err.to_terminal;
+    notes_.charset = err.charset;
+}
+
+bool word_queue::take_first(sink& err) {
+    std::string word;
+    const bool any = source_.next(word);
+    err.text += notes_.text;
+    notes_.text.clear();
+    if (!any) {
+        ended_ = true;
+        return false;
+    }
+    first_word_ = std::move(word);
+    return true;
+}
+
+bool word_queue::take() {
+    if (ended_) return false;
+    std::string word;
+    ended_ = !source_.next(word);
+    if (ended_)
+        closing_notes_ = std::move(notes_.text);
+    else
+        pending_.emplace_back(std::move(word), std::move(notes_.text));
+    notes_.text.clear();
+    return !ended_;
+}
+
+bool word_queue::next(std::string& word, std::string& notes) {
+    if (first_word_) {
+        word = std::move(*first_word_);
+        first_word_.reset();
+        notes.clear();
+        return true;
+    }
+    if (waiting() == 0 && !take()) {
+        notes = std::move(closing_notes_);
+        closing_notes_.clear();
+        return false;
+    }
+    auto& taken = pending_[first_pending_++];
+    word = std::move(taken.first);
+    notes = std::move(taken.second);
+    if (waiting() == 0) {
+        pending_.clear();
+        first_pending_ = 0;
+    }
+    return true;
+}
+
+namespace {
+
+#ifdef TUNEPEEK_READ_AHEAD
+#ifdef TUNEPEEK_ALWAYS_READ_AHEAD
+// The tests' build: every run reads ahead, through a window so small that
+// it wraps, fills and waits, and few workers.
+constexpr std::size_t handful = 0;
+read_ahead::shape read_ahead_shape() { return {3, 3, 2, 2, false}; }
+#else
+// Up to this many files are listed one by one: starting threads would cost
+// more than reading ahead saves.
+constexpr std::size_t handful = 8;
+read_ahead::shape read_ahead_shape() { return read_ahead::for_this_machine(); }
+#endif
+#endif
+
+}  // namespace
+
+void list_words(listing& list, word_queue& words) {
+    const auto next_word = [&words](std::string& word, std::string& notes) { return words.next(word, notes); };
+    const auto open = [](const std::string& name) { return input_file::open(name); };
+    bool listed = false;
+#ifdef TUNEPEEK_READ_AHEAD
+    while (words.waiting() <= handful && words.take()) {
+    }
+    const auto how = read_ahead_shape();
+    if (!words.ended() && how.one_by_one_while_cached) {
+        // Checked every few files, so that the check costs next to nothing.
+        auto device_reads = device_reads_of_this_thread();
+        std::size_t files = 0;
+        const auto reads_wait_on_device = [&] {
+            if (++files % 16 != 0) return false;
+            const auto before = std::exchange(device_reads, device_reads_of_this_thread());
+            return device_reads != before;
+        };
+        listed = !list_one_by_one(list, next_word, open, reads_wait_on_device);
+    }
+    if (!words.ended() && !listed) listed = list_ahead(list, how, next_word, open);
+#endif
+    if (!listed) list_one_by_one(list, next_word, open);
 }
 
 }  // namespace tunepeek

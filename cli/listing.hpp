@@ -1,11 +1,15 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/console.hpp"
 #include "cli/list_file.hpp"
 #include "mpeg/stream.hpp"
+#include "arguments/arguments.hpp"
 #include "platform/byte_source.hpp"
 #ifdef TUNEPEEK_READ_AHEAD
 #include "cli/file_reads.hpp"
@@ -28,9 +32,45 @@ struct listing {
     // The argument words' diagnostics, where they stand among the entries.
     void notes(const std::string& text);
     // The entry of the file that `word` names, or `word` the option; `file`
-    // is null when the word names no file that can be opened.
+    // is null when the word names no file that can be opened. Every path
+    // that lists (one by one, reading ahead, the tests) ends here.
     void entry(const std::string& word, byte_source* file);
 };
+
+// The argument words, each with the diagnostics given before it, which
+// wait with their word until the entries before it are written: reading
+// ahead takes words before they are listed.
+class word_queue {
+public:
+    word_queue(int argc, char** argv, const sink& err);
+    // Takes the first word; the diagnostics given before it go to `err`
+    // at once. False when the command line holds no word.
+    bool take_first(sink& err);
+    // Takes one more word from the source; false at its end.
+    bool take();
+    // The next word to list, with its diagnostics; false at the end, with
+    // the diagnostics given after the last word.
+    bool next(std::string& word, std::string& notes);
+    std::size_t waiting() const { return pending_.size() - first_pending_ + (first_word_ ? 1 : 0); }
+    bool ended() const { return ended_; }
+
+private:
+    sink notes_;
+    argument_words source_;
+    // A vector, not a deque: a deque takes memory before the first word, and
+    // with no memory to spare the usage text must still be printed.
+    std::vector<std::pair<std::string, std::string>> pending_;
+    // The first word waits apart, so that taking it costs no memory before
+    // the frame buffer is had (a short word lives inside its string).
+    std::optional<std::string> first_word_;
+    std::size_t first_pending_ = 0;
+    std::string closing_notes_;
+    bool ended_ = false;
+};
+
+// Lists the entries of every word in `words`, one by one or reading ahead,
+// as the run's size and the machine make worth it; the same bytes either way.
+void list_words(listing& list, word_queue& words);
 
 // Lists the files one after another: each is opened, listed and closed
 // before the next word is taken. `next_word(word, notes)` gives the next

@@ -4,7 +4,7 @@
 
 #include "platform/folders.hpp"
 #include "words/name_pattern.hpp"
-#include "words/patterns.hpp"
+#include "arguments/patterns.hpp"
 #include "words/words.hpp"
 
 using namespace tunepeek;

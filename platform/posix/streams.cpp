@@ -1,19 +1,14 @@
 #include "platform/streams.hpp"
 
-#include <unistd.h>
-#ifndef _WIN32
 #include <ctype.h>
 #include <locale.h>
 #include <poll.h>
+#include <unistd.h>
 #include <wctype.h>
-#endif
 
 #include <cerrno>
 #include <cstring>
 #include <cwchar>
-
-// Also the Windows program's: MinGW's C runtime has these calls, and its
-// descriptors 1 and 2 are text streams that end each line with CR LF.
 
 namespace tunepeek {
 
@@ -21,13 +16,6 @@ bool is_terminal(int stream) { return ::isatty(stream) == 1; }
 
 output_buffer output_buffer_size() { return {64 * 1024, 128 * 1024}; }
 
-#ifdef _WIN32
-// Every byte has a glyph on the console but the controls.
-terminal_character terminal_character_at(std::string_view text) {
-    const auto byte = static_cast<unsigned char>(text.front());
-    return {1, byte >= 0x20 && byte != 0x7F};
-}
-#else
 namespace {
 
 // The locale that the environment names for characters, made at its first
@@ -68,7 +56,6 @@ terminal_character terminal_character_at(std::string_view text) {
     ::uselocale(before);
     return character;
 }
-#endif
 
 int write_all(int stream, std::string_view text) {
     const char* next = text.data();
@@ -77,14 +64,12 @@ int write_all(int stream, std::string_view text) {
         const auto written = ::write(stream, next, left);
         if (written < 0) {
             if (errno == EINTR) continue;
-#ifndef _WIN32
             // A parent may hand down a non-blocking stream: wait, without
             // spinning, until it takes more.
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
                 pollfd writable{stream, POLLOUT, 0};
                 if (::poll(&writable, 1, -1) >= 0 || errno == EINTR) continue;
             }
-#endif
             return errno;
         }
         next += written;

@@ -1,4 +1,4 @@
-#include "words/patterns.hpp"
+#include "arguments/patterns.hpp"
 
 #include <string_view>
 #include <type_traits>

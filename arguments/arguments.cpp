@@ -1,10 +1,10 @@
-#include "words/arguments.hpp"
+#include "arguments/arguments.hpp"
 
 #include <algorithm>
 
 #include "platform/folders.hpp"
 #include "report/memory.hpp"
-#include "words/patterns.hpp"
+#include "arguments/patterns.hpp"
 
 namespace tunepeek {
 

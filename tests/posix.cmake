@@ -1,0 +1,92 @@
+# The POSIX build's suites (tests/CMakeLists.txt includes this file).
+include(GoogleTest)
+
+# The pure core and the per-file sequence, on bytes and files held in memory.
+add_executable(unit_tests
+  header_test.cpp
+  stream_test.cpp
+  tag_test.cpp
+  id3v2_test.cpp
+  words_test.cpp
+  name_pattern_test.cpp
+  name_list_test.cpp
+  list_file_test.cpp
+  sink_test.cpp)
+if(TUNEPEEK_READ_AHEAD)
+  target_sources(unit_tests PRIVATE read_ahead_test.cpp)
+endif()
+target_link_libraries(unit_tests PRIVATE tunepeek_driver test_support GTest::gtest_main)
+gtest_discover_tests(unit_tests)
+
+# Writes the sample files; a test checks that the shipped ones are what it makes.
+add_executable(make_samples ${PROJECT_SOURCE_DIR}/samples/make_samples.cpp)
+target_link_libraries(make_samples PRIVATE test_support)
+
+# The black-box suites: the built program run through one launcher
+# (support/launcher.hpp) on files the tests make. TUNEPEEK_UNDER_TEST points
+# them at another build of the program (the Windows one under Wine).
+set(black_box_definitions
+  TUNEPEEK_BINARY="$<TARGET_FILE:tunepeek>"
+  TUNEPEEK_VERSION="${PROJECT_VERSION}")
+add_executable(cli_tests cli_test.cpp)
+target_link_libraries(cli_tests PRIVATE test_support GTest::gtest_main)
+target_compile_definitions(cli_tests PRIVATE ${black_box_definitions}
+  MAKE_SAMPLES_BINARY="$<TARGET_FILE:make_samples>"
+  SAMPLES_DIR="${PROJECT_SOURCE_DIR}/samples"
+  README_FILE="${PROJECT_SOURCE_DIR}/README.md"
+  MANUAL_FILE="${PROJECT_SOURCE_DIR}/tunepeek.1")
+add_dependencies(cli_tests tunepeek make_samples)
+gtest_discover_tests(cli_tests)
+
+# What real files and systems do to a run: odd files, long names and lists,
+# standard output that cannot be written.
+# A system short of memory is made by preloading refuse_memory (POSIX only).
+add_library(refuse_memory SHARED support/refuse_memory.cpp)
+add_executable(fault_tests fault_test.cpp)
+target_link_libraries(fault_tests PRIVATE test_support GTest::gtest_main)
+target_compile_definitions(fault_tests PRIVATE ${black_box_definitions}
+  REFUSE_MEMORY_LIBRARY="$<TARGET_FILE:refuse_memory>")
+add_dependencies(fault_tests tunepeek refuse_memory)
+gtest_discover_tests(fault_tests DISCOVERY_TIMEOUT 30)
+
+# Both suites again against a build that reads every run ahead, through a
+# window of three files, so that the output is checked to be the same
+# byte for byte whether the files are read one by one or ahead.
+if(TUNEPEEK_READ_AHEAD)
+  add_executable(tunepeek_always_ahead ${PROJECT_SOURCE_DIR}/cli/main.cpp)
+  target_compile_definitions(tunepeek_always_ahead PRIVATE TUNEPEEK_VERSION="${PROJECT_VERSION}" TUNEPEEK_ALWAYS_READ_AHEAD)
+  target_link_libraries(tunepeek_always_ahead PRIVATE tunepeek_driver)
+  add_dependencies(cli_tests tunepeek_always_ahead)
+  foreach(suite cli_tests fault_tests)
+    gtest_discover_tests(${suite} TEST_PREFIX "read_ahead." DISCOVERY_TIMEOUT 30
+                         PROPERTIES ENVIRONMENT "TUNEPEEK_UNDER_TEST=$<TARGET_FILE:tunepeek_always_ahead>")
+  endforeach()
+endif()
+
+# Every input kept in fuzz/corpus/ (a small corpus that covers what the
+# fuzzing reached) and fuzz/regressions/ (findings) run once through its fuzz
+# target's checks, in every build (the fuzz targets themselves need clang).
+include(${PROJECT_SOURCE_DIR}/fuzz/targets.cmake)
+foreach(target IN LISTS fuzz_targets)
+  add_executable(${target}_replay ${PROJECT_SOURCE_DIR}/fuzz/${target}_fuzz.cpp ${PROJECT_SOURCE_DIR}/fuzz/replay.cpp)
+  target_link_libraries(${target}_replay PRIVATE tunepeek_driver test_support)
+  add_test(NAME fuzz_regressions.${target}
+           COMMAND ${target}_replay ${PROJECT_SOURCE_DIR}/fuzz/corpus/${target}
+                   ${PROJECT_SOURCE_DIR}/fuzz/regressions/${target})
+endforeach()
+
+# The MS-DOS program's own runtime pieces (platform/dos/runtime/), built for
+# this machine and held against its C library and arithmetic.
+set(dos_runtime ${PROJECT_SOURCE_DIR}/platform/dos/runtime)
+add_executable(dos_runtime_tests dos/runtime_test.cpp
+  ${dos_runtime}/bytes.cpp ${dos_runtime}/long_division.cpp ${dos_runtime}/heap.cpp)
+target_include_directories(dos_runtime_tests PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(dos_runtime_tests PRIVATE GTest::gtest_main)
+gtest_discover_tests(dos_runtime_tests)
+
+# The MS-DOS program under DOSBox: run by .ci/run after the DOS build, with
+# TUNEPEEK_DOS_BUILD naming its folder (not a ctest test: it needs DOSBox,
+# mtools and that build).
+add_executable(dos_tests dos/dos_test.cpp)
+target_link_libraries(dos_tests PRIVATE test_support GTest::gtest_main)
+target_compile_definitions(dos_tests PRIVATE ${black_box_definitions})
