@@ -219,6 +219,8 @@ TEST_F(faults, a_run_over_100000_files_keeps_its_totals_and_its_memory) {
     // The response file is read in pieces and its words handed out one at a
     // time: nothing may grow with the number of files. A leak of 8 bytes a
     // file (773 KiB), or the list (575 KiB) held whole, would break the bound.
+    // Under qemu-user the peak is qemu's, the program's memory in it: what
+    // qemu holds besides does not grow with the files.
     if (on_windows()) return;  // the peak measured is Wine's
     // Both runs read ahead: the threads' timing varies the peak by a few
     // hundred KiB from run to run, so the least of three is taken and the
@@ -259,8 +261,19 @@ struct short_of_memory_case {
     int status;
 };
 
+// The library to preload: the one built here, or the one that
+// TUNEPEEK_REFUSE_MEMORY_LIBRARY names, built with another build of the
+// program for its processor.
+std::string refuse_memory_library() {
+    const char* other = std::getenv("TUNEPEEK_REFUSE_MEMORY_LIBRARY");
+    return other != nullptr && *other != '\0' ? other : REFUSE_MEMORY_LIBRARY;
+}
+
 TEST_F(faults, short_of_memory_only_the_frame_buffer_is_fatal) {
     if (on_windows()) GTEST_SKIP() << "a library preloaded into Wine would refuse Wine's memory";
+    if (launcher::under_qemu() && !launcher::setting("TUNEPEEK_REFUSE_MEMORY_LIBRARY"))
+        GTEST_SKIP() << "under qemu-user the library must be one built for the program's processor "
+                        "(TUNEPEEK_REFUSE_MEMORY_LIBRARY)";
 #ifdef UNDER_SANITIZER
     GTEST_SKIP() << "the sanitizer's allocator takes the place of malloc";
 #endif
@@ -287,7 +300,8 @@ TEST_F(faults, short_of_memory_only_the_frame_buffer_is_fatal) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         launcher::options how;
-        how.environment = {{"LD_PRELOAD", REFUSE_MEMORY_LIBRARY}, {"TUNEPEEK_REFUSE_FROM", std::to_string(c.refused_from)}};
+        how.preload = refuse_memory_library();
+        how.environment = {{"TUNEPEEK_REFUSE_FROM", std::to_string(c.refused_from)}};
         const auto got = run(c.args, dir, how);
         EXPECT_EQ(got, (launcher::result{c.out, c.err, c.status}));
     }

@@ -17,6 +17,12 @@
 // on standard output's terminal: both streams arrive there in the order
 // written (so `err` stays empty), each write wrapped in the sequences that
 // hide and show the cursor, which are taken out.
+//
+// With TUNEPEEK_QEMU set instead, that command runs a build for another
+// processor under qemu-user (its last word the program, qemu's options
+// before it): a library to preload is then handed to qemu with -E, for the
+// program's own loader, since LD_PRELOAD in qemu's environment would load
+// it into qemu itself.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -67,6 +73,8 @@ struct options {
     bool shell_line = false;
     // Set in the program's environment, beside LC_ALL=C (C.UTF-8 for Wine).
     std::vector<std::pair<std::string, std::string>> environment;
+    // A shared library preloaded into the program (built for its processor).
+    std::string preload;
     // Standard output is a pipe left non-blocking, as some parents leave it,
     // and its reader waits this long before each read.
     bool nonblocking_out = false;
@@ -101,7 +109,13 @@ inline options out_to(int fd, bool ignore_sigpipe = false) {
 struct under_test {
     std::vector<std::string> command;
     bool windows = false;
+    bool qemu = false;
 };
+
+inline bool setting(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
 
 inline const under_test& program_under_test() {
     static const under_test program = [] {
@@ -109,14 +123,15 @@ inline const under_test& program_under_test() {
         const char* command = std::getenv("TUNEPEEK_UNDER_TEST");
         std::istringstream words(command != nullptr && *command != '\0' ? command : TUNEPEEK_BINARY);
         for (std::string word; words >> word;) p.command.push_back(word);
-        const char* windows = std::getenv("TUNEPEEK_WINDOWS");
-        p.windows = windows != nullptr && *windows != '\0';
+        p.windows = setting("TUNEPEEK_WINDOWS");
+        p.qemu = setting("TUNEPEEK_QEMU");
         return p;
     }();
     return program;
 }
 
 inline bool on_windows() { return program_under_test().windows; }
+inline bool under_qemu() { return program_under_test().qemu; }
 
 // The Windows command line that the program takes apart into `args`: a word
 // with white space, a quote or a pattern character stands in double quotes
@@ -207,12 +222,18 @@ inline std::pair<int, int> channel(bool terminal) {
 inline result run(const std::filesystem::path& folder, const std::vector<std::string>& args,
                   const options& how = {}) {
     const auto& program = program_under_test();
-    std::vector<std::string> words = program.command;
+    std::vector<std::string> command = program.command;
+    auto environment = how.environment;
+    if (!how.preload.empty() && program.qemu)
+        command.insert(command.end() - 1, {"-E", "LD_PRELOAD=" + how.preload});
+    else if (!how.preload.empty())
+        environment.emplace_back("LD_PRELOAD", how.preload);
+    std::vector<std::string> words = command;
     if (program.windows) {
         words.push_back(how.shell_line ? args.at(0) : windows_command_line(args));
     } else if (how.shell_line) {
         std::string line = "exec";
-        for (const auto& word : program.command) line += " '" + word + "'";
+        for (const auto& word : command) line += " '" + word + "'";
         words = {"/bin/sh", "-c", line + " " + args.at(0)};
     } else {
         words.insert(words.end(), args.begin(), args.end());
@@ -234,7 +255,7 @@ inline result run(const std::filesystem::path& folder, const std::vector<std::st
         // The shell sorts the names of a pattern byte by byte; Wine takes
         // arguments and the names on disk as UTF-8, as current systems write them.
         ::setenv("LC_ALL", program.windows ? "C.UTF-8" : "C", 1);
-        for (const auto& [name, value] : how.environment) ::setenv(name.c_str(), value.c_str(), 1);
+        for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
