@@ -3,9 +3,11 @@
 // through the latency file system (latency_fs.cpp), which answers each
 // request after a delay, at 200 µs, 1 ms and 5 ms. Each program runs on all
 // the processors the file system's server does not use, pinned to two and
-// pinned to one; the server keeps a quarter of them (at least one), so the
-// rows need at least 4 processors. Prints a Markdown table of files per
-// second, the ratios to the floor and the requests in flight.
+// pinned to one; the server keeps half of them (a request costs it tens of
+// microseconds of processor time, and it must not be what bounds a row),
+// so the rows need at least 4 processors. Prints a Markdown table of files per
+// second, the ratios to the floor, the requests in flight and how busy
+// the server was.
 //   run_latency [--corpus <folder>] [--files <count>] [--rounds <count>] [--delays <µs>,...]
 
 #include <sched.h>
@@ -65,7 +67,7 @@ const char* verdict(bool met) { return met ? "ok" : "MISSED"; }
 
 // What the file system counted over one run.
 struct flight {
-    double peak = 0, mean = 0, requests = 0;
+    double peak = 0, mean = 0, requests = 0, server_cpu_seconds = 0;
 };
 
 class latency_file_system {
@@ -94,7 +96,8 @@ public:
     // The counts since the last call.
     flight take() const {
         flight counted;
-        std::istringstream(read_text(stats_file())) >> counted.peak >> counted.mean >> counted.requests;
+        std::istringstream(read_text(stats_file())) >> counted.peak >> counted.mean >> counted.requests >>
+            counted.server_cpu_seconds;
         return counted;
     }
 
@@ -143,8 +146,8 @@ settings parse(int argc, char** argv) {
 void print_header() {
     std::printf("| delay | cores | floor files/s | tunepeek files/s | times the floor | in flight: peak, mean"
                 " | 64-thread reader files/s | times the floor | in flight: peak, mean | requests a file"
-                " | limit, 64 in flight | target |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+                " | server busy in the reader's runs | limit, 64 in flight | target |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
 }
 
 }  // namespace
@@ -167,10 +170,10 @@ int main(int argc, char** argv) {
         print_header();
         for (const long delay : s.delays)
             for (const auto& choice : choices)
-                std::printf("| %s | %s | not measured |||||||||||\n", delay_text(delay).c_str(), choice.label);
+                std::printf("| %s | %s | not measured ||||||||||||\n", delay_text(delay).c_str(), choice.label);
         return 0;
     }
-    const int server_count = std::max(1, processors / 4);
+    const int server_count = processors / 2;
     const cpu_set_t server = some_cores(all, processors - server_count, 0);
     const cpu_set_t program = some_cores(all, 0, processors - server_count);
 
@@ -222,19 +225,23 @@ int main(int argc, char** argv) {
                 std::snprintf(text, sizeof text, "%.0f, %.1f", median(peaks), median(means));
                 return std::string(text);
             };
-            std::vector<double> floor_requests;
+            std::vector<double> floor_requests, server_busy;
             for (const auto& f : flights[FLOOR_BINARY]) floor_requests.push_back(f.requests / s.files);
+            for (std::size_t i = 0; i < runs[2].size(); ++i)
+                server_busy.push_back(flights[READER_BINARY][i].server_cpu_seconds / runs[2][i].seconds /
+                                      server_count * 100);
             const double speedup = median_time_ratio(runs[0], runs[1]);
             const double goal = target(delay, choice.count);
             std::string verdict_text;
             if (goal > 0) verdict_text = "at least " + thousands(goal) + ": " + verdict(speedup >= goal);
-            std::printf("| %s | %s | %s | %s | %.1f | %s | %s | %.1f | %s | %.1f | %s | %s |\n",
+            std::printf("| %s | %s | %s | %s | %.1f | %s | %s | %.1f | %s | %.1f | %.0f %% | %s | %s |\n",
                         delay_text(delay).c_str(), choice.count == 0 ? std::to_string(processors - server_count).c_str()
                                                                      : choice.label,
                         thousands(files_per_second(0)).c_str(), thousands(files_per_second(1)).c_str(), speedup,
                         in_flight(tunepeek_binary()).c_str(), thousands(files_per_second(2)).c_str(),
                         median_time_ratio(runs[0], runs[2]), in_flight(READER_BINARY).c_str(),
-                        median(floor_requests), thousands(64 * files_per_second(0)).c_str(), verdict_text.c_str());
+                        median(floor_requests), median(server_busy), thousands(64 * files_per_second(0)).c_str(),
+                        verdict_text.c_str());
             std::fflush(stdout);
         }
     }

@@ -6,9 +6,11 @@
 // the delay is the storage's, not a queue's. The kernel keeps names and
 // attributes (as a network client does), not data: every open reads anew.
 // Reading the file ".in-flight" in the mount's root gives, since the last
-// such read, "<peak> <mean> <requests>\n": the most requests in flight at
-// once, their mean from the first request's start to the last one's end,
-// and how many there were; that file costs no delay and is not counted.
+// such read, "<peak> <mean> <requests> <CPU seconds>\n": the most requests
+// in flight at once, their mean from the first request's start to the last
+// one's end, how many there were, and the server's own CPU time (so that a
+// row bound by the server rather than the delay shows); that file costs no
+// delay and is not counted.
 // Unmount with SIGTERM or `fusermount3 -u <mount point>`.
 
 #define FUSE_USE_VERSION 31
@@ -17,6 +19,7 @@
 #include <fcntl.h>
 #include <fuse.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -61,20 +64,32 @@ public:
         last_end_ = now;
     }
 
-    // "<peak> <mean> <requests>\n", and a fresh count from here.
+    // "<peak> <mean> <requests> <CPU seconds>\n", and a fresh count from here.
     std::string take() {
         const std::lock_guard lock(mutex_);
         const double span = std::chrono::duration<double>(last_end_ - first_start_).count();
         const double mean = requests_ > 0 && span > 0 ? area_ / span : 0;
-        char text[96];
-        std::snprintf(text, sizeof text, "%ld %.2f %ld\n", peak_, mean, requests_);
+        const double cpu = cpu_seconds();
+        char text[128];
+        std::snprintf(text, sizeof text, "%ld %.2f %ld %.6f\n", peak_, mean, requests_, cpu - cpu_at_take_);
         peak_ = now_;
         requests_ = 0;
         area_ = 0;
+        cpu_at_take_ = cpu;
         return text;
     }
 
 private:
+    // User and system time of all the server's threads.
+    static double cpu_seconds() {
+        struct rusage usage {};
+        ::getrusage(RUSAGE_SELF, &usage);
+        const auto seconds = [](const timeval& t) {
+            return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+        };
+        return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    }
+
     // Adds the time since the last change, times the count then in flight.
     void advance(clock_type::time_point now) {
         if (requests_ > 0) area_ += static_cast<double>(now_) * std::chrono::duration<double>(now - last_change_).count();
@@ -84,6 +99,7 @@ private:
     std::mutex mutex_;
     long now_ = 0, peak_ = 0, requests_ = 0;
     double area_ = 0;  // requests times seconds
+    double cpu_at_take_ = 0;
     clock_type::time_point first_start_, last_end_, last_change_;
 };
 
@@ -198,6 +214,8 @@ int on_readdir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse
         ::close(fd);
         return -ENOMEM;
     }
+    // Each request opens a stream of its own: readdir is safe so, and readdir_r is deprecated.
+    // cppcheck-suppress readdirCalled
     while (const dirent* entry = ::readdir(folder)) {
         struct stat status {};
         status.st_ino = entry->d_ino;
