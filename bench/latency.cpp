@@ -63,8 +63,6 @@ std::string delay_text(long microseconds) {
                                     : std::to_string(microseconds) + " µs";
 }
 
-const char* verdict(bool met) { return met ? "ok" : "MISSED"; }
-
 // What the file system counted over one run.
 struct flight {
     double peak = 0, mean = 0, requests = 0, server_cpu_seconds = 0;
@@ -177,14 +175,8 @@ int main(int argc, char** argv) {
     const cpu_set_t server = some_cores(all, processors - server_count, 0);
     const cpu_set_t program = some_cores(all, 0, processors - server_count);
 
-    if (read_text(s.corpus + "/stamp") != bench::corpus_stamp(bench::default_file_count)) {
-        std::fprintf(stderr, "making the corpus in %s ...\n", s.corpus.c_str());
-        if (!run({MAKE_CORPUS_BINARY, s.corpus}, "/").ok) fail("could not make the corpus");
-    }
-    std::istringstream lines(read_text(s.corpus + "/names.txt"));
-    names library;
-    for (std::string line; std::getline(lines, line);) library.push_back(line);
-    if (library.size() < static_cast<std::size_t>(s.files)) fail("the corpus holds too few files");
+    const names library = corpus_names(s.corpus, static_cast<std::size_t>(s.files));
+    if (library.size() != static_cast<std::size_t>(s.files)) fail("the corpus in " + s.corpus + " is short");
     // The lists stay on the local disk (absolute paths); the names are
     // relative, so each program finds the files through the mount.
     const std::string quoted = bench::response_file(s.corpus, library, s.files);

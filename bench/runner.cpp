@@ -77,20 +77,6 @@ ratio paired_ratio(const char* label, const std::function<run_result()>& a,
     return {median(cpu), median(wall)};
 }
 
-names read_lines(const std::string& path, std::size_t limit) {
-    names lines;
-    std::istringstream text(read_text(path));
-    for (std::string line; lines.size() < limit && std::getline(text, line);) lines.push_back(line);
-    return lines;
-}
-
-void make_corpus_if_needed(const settings& s) {
-    if (read_text(s.corpus + "/stamp") == bench::corpus_stamp(bench::default_file_count)) return;
-    std::fprintf(stderr, "making the corpus in %s ...\n", s.corpus.c_str());
-    if (!run({MAKE_CORPUS_BINARY, s.corpus}, "/", "/dev/null").ok)
-        fail("could not make the corpus in " + s.corpus);
-}
-
 // The bytes the kernel copies for the argument list: the strings and the pointers to them.
 double argument_block_kib(const names& command) {
     std::size_t bytes = sizeof(char*) * (command.size() + 1);
@@ -253,10 +239,8 @@ settings parse(int argc, char** argv) {
 int main(int argc, char** argv) {
     const settings s = parse(argc, argv);
     stay_on_one_core();
-    make_corpus_if_needed(s);
-    const names library = read_lines(s.corpus + "/names.txt", static_cast<std::size_t>(s.files));
-    if (library.size() != static_cast<std::size_t>(s.files))
-        fail("the corpus's name list is short");
+    const names library = corpus_names(s.corpus, static_cast<std::size_t>(s.files));
+    if (library.size() != static_cast<std::size_t>(s.files)) fail("the corpus in " + s.corpus + " is short");
     const std::string out_file = s.corpus + "/out.txt";
 
     const names tunepeek_all = with({tunepeek_binary()}, library);

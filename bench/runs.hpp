@@ -11,11 +11,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "bench/corpus.hpp"
 
 extern char** environ;
 
@@ -117,6 +120,21 @@ inline const std::string& tunepeek_binary() {
     }();
     return path;
 }
+
+// The first `limit` names of the corpus in `folder`, which is made first
+// where it is missing or incomplete; fewer where it cannot be made.
+inline names corpus_names(const std::string& folder, std::size_t limit) {
+    if (read_text(folder + "/stamp") != corpus_stamp(default_file_count)) {
+        std::fprintf(stderr, "making the corpus in %s ...\n", folder.c_str());
+        if (!run({MAKE_CORPUS_BINARY, folder}, "/").ok) return {};
+    }
+    names lines;
+    std::istringstream text(read_text(folder + "/names.txt"));
+    for (std::string line; lines.size() < limit && std::getline(text, line);) lines.push_back(line);
+    return lines;
+}
+
+inline const char* verdict(bool met) { return met ? "ok" : "MISSED"; }
 
 inline bool on_path(const std::string& program) {
     return run({"sh", "-c", "command -v " + program}, "/").ok;

@@ -101,9 +101,7 @@ void touch(const std::string& folder, const names& files) {
 
 enum class cache { cold, warm };
 
-// Runs each command `rounds` times in rotating rounds, on the cores `on`,
-// each run prepared (evicted or touched) right before it; the first
-// command is the floor, to which the others are held.
+// The runs of a row; the first command is the floor, to which the others are held.
 struct measured {
     std::vector<std::vector<run_result>> runs;  // runs[command][round]
     double count;
@@ -126,6 +124,8 @@ struct measured {
     }
 };
 
+// Runs each command `rounds` times in rotating rounds, on the cores `on`,
+// each run prepared (evicted or touched) right before it.
 measured measure(const settings& s, const names& files, const std::vector<names>& commands, cache state,
                  const cpu_set_t& on, int rounds) {
     auto one = [&](const names& command) {
@@ -142,8 +142,6 @@ measured measure(const settings& s, const names& files, const std::vector<names>
     };
     return {rotating_rounds(commands, rounds, one), static_cast<double>(files.size())};
 }
-
-const char* verdict(bool met) { return met ? "ok" : "MISSED"; }
 
 // Peak resident memory in KiB of one run, through the peak_memory helper
 // (a child started straight from this process would count its memory).
@@ -193,14 +191,8 @@ settings parse(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     const settings s = parse(argc, argv);
-    if (read_text(s.corpus + "/stamp") != bench::corpus_stamp(bench::default_file_count)) {
-        std::fprintf(stderr, "making the corpus in %s ...\n", s.corpus.c_str());
-        if (!run({MAKE_CORPUS_BINARY, s.corpus}, "/").ok) fail("could not make the corpus");
-    }
-    std::istringstream list(read_text(s.corpus + "/names.txt"));
-    names library;
-    for (std::string line; std::getline(list, line);) library.push_back(line);
-    if (library.size() < 100000) fail("the corpus holds fewer than 100,000 files");
+    const names library = corpus_names(s.corpus, 100000);
+    if (library.size() < 100000) fail("the corpus in " + s.corpus + " holds fewer than 100,000 files");
 
     const cpu_set_t all = my_cores(), two = some_cores(all, 0, 2), one = some_cores(all, 0, 1);
     std::printf("corpus %s, %d rounds, %d cores\n\n", s.corpus.c_str(), s.rounds, CPU_COUNT(&all));
