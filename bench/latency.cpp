@@ -40,7 +40,23 @@ struct settings {
     std::vector<long> delays{200, 1000, 5000};  // microseconds
 };
 
+// The latency file system's server while one runs, so that a run that
+// fails stops it too and leaves no mount behind.
+pid_t running_server = -1;
+std::string running_mount;
+
+void stop_server() {
+    if (running_server > 0) {
+        ::kill(running_server, SIGTERM);  // the server unmounts and ends
+        ::waitpid(running_server, nullptr, 0);
+        running_server = -1;
+    }
+    if (!running_mount.empty()) ::rmdir(running_mount.c_str());
+    running_mount.clear();
+}
+
 [[noreturn]] void fail(const std::string& message) {
+    stop_server();
     std::fprintf(stderr, "run_latency: %s\n", message.c_str());
     std::exit(1);
 }
@@ -68,28 +84,31 @@ struct flight {
     double peak = 0, mean = 0, requests = 0, server_cpu_seconds = 0;
 };
 
+// One mount of the corpus folder, its server on the cores `server`.
 class latency_file_system {
 public:
     latency_file_system(const std::string& folder, long delay, const cpu_set_t& server) {
         char mount[] = "/tmp/tunepeek-latency-XXXXXX";
         if (!::mkdtemp(mount)) fail("cannot make a mount point");
-        mount_ = mount;
-        log_ = mount_ + ".log";
-        server_ = start({LATENCY_FS_BINARY, folder, mount_, std::to_string(delay)}, "/", "/dev/null", &server, log_);
-        if (server_ < 0) fail("cannot start " LATENCY_FS_BINARY);
+        running_mount = mount;
+        log_ = running_mount + ".log";
+        running_server =
+            start({LATENCY_FS_BINARY, folder, running_mount, std::to_string(delay)}, "/", "/dev/null", &server, log_);
+        if (running_server < 0) fail("cannot start " LATENCY_FS_BINARY);
         struct stat status {};
         for (int i = 0; i < 200 && ::stat(stats_file().c_str(), &status) != 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (::stat(stats_file().c_str(), &status) != 0) {
-            stop();
+        if (::stat(stats_file().c_str(), &status) != 0)
             fail("the latency file system did not mount (its messages: " + log_ + ")");
-        }
     }
     latency_file_system(const latency_file_system&) = delete;
     latency_file_system& operator=(const latency_file_system&) = delete;
-    ~latency_file_system() { stop(); }
+    ~latency_file_system() {
+        stop_server();
+        ::unlink(log_.c_str());
+    }
 
-    const std::string& mount_point() const { return mount_; }
+    const std::string& mount_point() const { return running_mount; }
 
     // The counts since the last call.
     flight take() const {
@@ -100,19 +119,9 @@ public:
     }
 
 private:
-    std::string stats_file() const { return mount_ + "/.in-flight"; }
+    static std::string stats_file() { return running_mount + "/.in-flight"; }
 
-    void stop() {
-        if (server_ > 0) {
-            ::kill(server_, SIGTERM);  // the server unmounts and ends
-            ::waitpid(server_, nullptr, 0);
-            server_ = -1;
-        }
-        ::rmdir(mount_.c_str());
-    }
-
-    std::string mount_, log_;
-    pid_t server_ = -1;
+    std::string log_;
 };
 
 settings parse(int argc, char** argv) {
