@@ -1,6 +1,6 @@
-// The anchor: a simple reader with 64 threads (fewer for fewer files) that makes tunepeek's reads
-// of each file and prints one line a file in the order given. Each thread
-// takes the next name, checks its type (stat), opens it, checks that it is
+// The anchor: a simple reader with 64 threads (fewer for fewer files)
+// that makes tunepeek's reads of each file and prints one line a file in
+// the order given. Each thread takes the next name, checks its type (stat), opens it, checks that it is
 // the file checked and takes its size (fstat), asks the kernel to read no
 // more than asked (POSIX_FADV_RANDOM), reads the first 4 KiB and the last
 // 128 bytes (what the program reads of a file whose first frame header is
@@ -41,11 +41,13 @@ std::string read_file(const std::string& name) {
         return name + " -\n";
     }
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
-    unsigned char head[4096], tag[128] = {'-'};
-    if (::pread(fd, head, sizeof head, 0) < 0) tag[0] = '?';
-    if (status.st_size >= 128) ::pread(fd, tag, sizeof tag, status.st_size - 128);
+    // "<name> <size> <head's first byte><tag's first byte>", so that the reads' results are used.
+    char head[4096], tag[128];
+    const bool got_head = ::pread(fd, head, sizeof head, 0) > 0;
+    const bool got_tag = status.st_size >= 128 && ::pread(fd, tag, sizeof tag, status.st_size - 128) > 0;
     ::close(fd);
-    return name + " " + std::to_string(status.st_size) + " " + static_cast<char>(tag[0]) + "\n";
+    return name + " " + std::to_string(status.st_size) + " " + (got_head ? head[0] : '-') + (got_tag ? tag[0] : '-') +
+           "\n";
 }
 
 std::vector<std::string> names_of(int argc, char** argv) {
