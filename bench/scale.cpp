@@ -57,31 +57,44 @@ constexpr int short_rounds = 21;
     std::exit(1);
 }
 
-// Drops each file's pages from the page cache and checks with mincore that
-// none stayed. The folders and inodes stay cached: this is cold data.
-void evict(const std::string& folder, const names& files) {
-    const long page = ::sysconf(_SC_PAGESIZE);
-    ::sync();
+// Drops the file's pages from the page cache; the pages that stayed, by mincore.
+long drop_pages(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) fail("cannot open " + path);
+    struct stat status {};
+    ::fstat(fd, &status);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     long resident = 0;
-    std::vector<unsigned char> in_core;
-    for (const auto& name : files) {
-        const int fd = ::open((folder + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) fail("cannot open " + name);
-        struct stat status {};
-        ::fstat(fd, &status);
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-        const auto size = static_cast<std::size_t>(status.st_size);
-        if (size > 0) {
-            void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
-            if (map == MAP_FAILED) fail("cannot map " + name);
-            in_core.resize((size + static_cast<std::size_t>(page) - 1) / static_cast<std::size_t>(page));
-            ::mincore(map, size, in_core.data());
-            resident += std::count_if(in_core.begin(), in_core.end(), [](unsigned char c) { return c & 1; });
-            ::munmap(map, size);
-        }
-        ::close(fd);
+    const auto size = static_cast<std::size_t>(status.st_size);
+    if (size > 0) {
+        void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+        if (map == MAP_FAILED) fail("cannot map " + path);
+        const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        std::vector<unsigned char> in_core((size + page - 1) / page);
+        ::mincore(map, size, in_core.data());
+        resident = std::count_if(in_core.begin(), in_core.end(), [](unsigned char c) { return c & 1; });
+        ::munmap(map, size);
     }
-    if (resident != 0) fail(std::to_string(resident) + " pages stayed in the page cache");
+    ::close(fd);
+    return resident;
+}
+
+// Drops each file's pages from the page cache and checks that none stayed.
+// The folders and inodes stay cached: this is cold data. Now and then a
+// page or two of 100,000 files stays (held for a moment elsewhere in the
+// kernel): those files are dropped again, up to three times.
+void evict(const std::string& folder, const names& files) {
+    ::sync();
+    names stayed;
+    for (const auto& name : files)
+        if (drop_pages(folder + "/" + name) != 0) stayed.push_back(name);
+    for (int retry = 0; retry < 3 && !stayed.empty(); ++retry) {
+        names still;
+        for (const auto& name : stayed)
+            if (drop_pages(folder + "/" + name) != 0) still.push_back(name);
+        stayed.swap(still);
+    }
+    if (!stayed.empty()) fail("pages of " + std::to_string(stayed.size()) + " files stayed in the page cache");
 }
 
 // Reads what any of the programs reads of each file, so that the run finds it cached.
