@@ -195,6 +195,7 @@ inline cpu_set_t some_cores(const cpu_set_t& from, int skip, int count) {
     return some;
 }
 
+// The cores this process may run on.
 inline cpu_set_t my_cores() {
     cpu_set_t all;
     CPU_ZERO(&all);
