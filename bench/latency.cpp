@@ -55,6 +55,24 @@ void stop_server() {
     running_mount.clear();
 }
 
+// Interrupted or ended by a signal: the server first, so that no mount
+// is left behind (kill, waitpid and _exit may be called here).
+extern "C" void stop_on_signal(int signal_number) {
+    if (running_server > 0) {
+        ::kill(running_server, SIGTERM);
+        ::waitpid(running_server, nullptr, 0);
+    }
+    // The mount point's name is set before the handler is and not changed while a server runs.
+    if (!running_mount.empty()) ::rmdir(running_mount.c_str());
+    ::_exit(128 + signal_number);
+}
+
+void stop_server_on_signals() {
+    struct sigaction action {};
+    action.sa_handler = stop_on_signal;
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal_number, &action, nullptr);
+}
+
 [[noreturn]] void fail(const std::string& message) {
     stop_server();
     std::fprintf(stderr, "run_latency: %s\n", message.c_str());
@@ -92,6 +110,7 @@ public:
         if (!::mkdtemp(mount)) fail("cannot make a mount point");
         running_mount = mount;
         log_ = running_mount + ".log";
+        stop_server_on_signals();
         running_server =
             start({LATENCY_FS_BINARY, folder, running_mount, std::to_string(delay)}, "/", "/dev/null", &server, log_);
         if (running_server < 0) fail("cannot start " LATENCY_FS_BINARY);
