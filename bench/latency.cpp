@@ -45,6 +45,7 @@ struct settings {
 pid_t running_server = -1;
 std::string running_mount;
 
+// Makes only calls a signal handler may make (kill, waitpid, rmdir; clear frees nothing).
 void stop_server() {
     if (running_server > 0) {
         ::kill(running_server, SIGTERM);  // the server unmounts and ends
@@ -55,15 +56,9 @@ void stop_server() {
     running_mount.clear();
 }
 
-// Interrupted or ended by a signal: the server first, so that no mount
-// is left behind (kill, waitpid and _exit may be called here).
+// Interrupted or ended by a signal: the server first, so that no mount is left behind.
 extern "C" void stop_on_signal(int signal_number) {
-    if (running_server > 0) {
-        ::kill(running_server, SIGTERM);
-        ::waitpid(running_server, nullptr, 0);
-    }
-    // The mount point's name is set before the handler is and not changed while a server runs.
-    if (!running_mount.empty()) ::rmdir(running_mount.c_str());
+    stop_server();
     ::_exit(128 + signal_number);
 }
 
