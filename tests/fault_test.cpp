@@ -238,13 +238,23 @@ TEST_F(faults, a_run_over_100000_files_keeps_its_totals_and_its_memory) {
 // A response file of 1 TiB that holds no white space (a sparse file reads
 // as zero bytes) is one word longer than any name: it is reported without
 // being read to its end, and the run goes on.
+// Neither is read on: a sparse file's zeros are no list, nor is a word
+// longer than any name, whatever follows it.
 TEST_F(faults, a_sparse_response_file_of_1_tib_is_reported_and_the_run_goes_on) {
     write_file(dir / "song", silent_frames(mpeg1, 1) + id3v1_tag(titled));
-    { std::ofstream(dir / "sparse.list"); }
-    fs::resize_file(dir / "sparse.list", std::uintmax_t{1} << 40);
-    EXPECT_EQ(run({"@sparse.list", "song"}, dir),
-              (launcher::result{titled_entry("song", 16428, 1),
-                                "tunepeek: word too long in response file: @sparse.list\n", 0}));
+    const struct {
+        std::size_t leading_bytes;  // of 'x', before the zeros
+        const char* diagnostic;
+    } cases[] = {
+        {0, "tunepeek: zero byte in response file: @sparse.list\n"},
+        {70000, "tunepeek: word too long in response file: @sparse.list\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.diagnostic);
+        std::ofstream(dir / "sparse.list", std::ios::binary) << std::string(c.leading_bytes, 'x');
+        fs::resize_file(dir / "sparse.list", std::uintmax_t{1} << 40);
+        EXPECT_EQ(run({"@sparse.list", "song"}, dir), (launcher::result{titled_entry("song", 16428, 1), c.diagnostic, 0}));
+    }
 }
 
 // ---------------------------------------------------------------------------

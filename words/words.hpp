@@ -27,6 +27,8 @@ public:
     // white space (`position` is left there): it is in `word`. False when
     // the piece is used up; a word begun goes on in the next piece.
     bool next(std::string_view piece, std::size_t& position, response_word& word);
+    // Whether the text so far has left a quote open.
+    bool in_quotes() const { return quote_ != 0; }
     // After the last piece: true when a word was begun, which is then complete.
     bool finish();
 
