@@ -448,6 +448,146 @@ TEST_F(program, windows_devices_are_refused_unopened) {
                            0}));
 }
 
+// UTF-8 text as UTF-16 of the byte order asked, behind its mark, as
+// PowerShell 5 and Notepad write it.
+std::string utf16_list(std::string_view utf8, bool big_endian) {
+    std::string bytes = big_endian ? "\xfe\xff" : "\xff\xfe";
+    const auto put = [&](unsigned unit) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        bytes += big_endian ? high : low;
+        bytes += big_endian ? low : high;
+    };
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        unsigned code_point = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) code_point = code_point << 6 | (utf8[i + k] & 0x3F);
+        i += length;
+        if (code_point >= 0x10000) {
+            put(0xD800 + ((code_point - 0x10000) >> 10));
+            put(0xDC00 + ((code_point - 0x10000) & 0x3FF));
+        } else {
+            put(code_point);
+        }
+    }
+    return bytes;
+}
+
+std::string crlf(std::string_view text) {
+    std::string lines;
+    for (const char c : text) lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return lines;
+}
+
+// The same names, quoted as a list needs them, in every encoding a list is
+// written in: the same listing.
+TEST_F(program, lists_in_every_encoding_give_the_same_listing) {
+    std::vector<std::string> names = {"Été.mp3", "a b.mp3", "Don't.mp3", "音楽.mp3", "🎵.mp3"};
+    std::string lines = "Été.mp3\n\"a b.mp3\"\n\"Don't.mp3\"\n音楽.mp3\n🎵.mp3\n";
+    if (!on_windows()) {  // no Windows name holds a double quote
+        names.push_back("say \"hi\".mp3");
+        lines += "'say \"hi\".mp3'\n";
+    }
+    std::string listing;
+    for (const auto& name : names) {
+        write(name, one_second + no_tag);
+        listing += "File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n";
+    }
+    listing += "Total  : " + std::to_string(names.size()) + " files " + std::to_string(16 * names.size()) + "K 0:0" +
+               std::to_string(names.size()) + "s\n";
+    struct encoded {
+        const char* what;
+        std::string list;
+    };
+    std::vector<encoded> lists = {
+        {"UTF-8, as ls and find write it", lines},
+        {"UTF-8 with a mark, as Notepad writes it", "\xef\xbb\xbf" + crlf(lines)},
+        {"UTF-16 with a mark, as PowerShell 5 writes it", utf16_list(crlf(lines), false)},
+        {"UTF-16 big-endian with a mark", utf16_list(lines, true)},
+    };
+    if (on_windows()) lists.push_back({"ended by Ctrl-Z, as COPY CON writes it", crlf(lines) + "\x1a" "after.mp3\r\n"});
+    for (const auto& [what, list] : lists) {
+        SCOPED_TRACE(what);
+        write_text("names.list", list);
+        EXPECT_EQ(run({"@names.list"}), (result{listing, "", 0}));
+    }
+}
+
+// What is made of a list that is no list, or ends early.
+TEST_F(program, lists_that_are_no_list_or_end_early_are_reported_once) {
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) write(name, one_second + no_tag);
+    write("song.mp3", id3v2_title_tag("Hi", 100) + one_second + id3v1_tag({"Hi", "", "", "", "", 0, 255}));
+    const auto entry = [](const std::string& name) { return "File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n"; };
+    const std::string c = entry("c.mp3");
+    const std::string past_first_piece = "a.mp3\n" + std::string(70000, ' ');
+    const struct {
+        const char* what;
+        std::string list;
+        std::string out, err;
+    } cases[] = {
+        {"a recording named as a list", "", c, "tunepeek: zero byte in response file: @song.mp3\n"},
+        {"a zero byte in the first piece: no word used", std::string("a.mp3\nb.mp3\n\0", 13), c,
+         "tunepeek: zero byte in response file: @x.list\n"},
+        {"a zero byte later: the words before it used, the one it cuts not",
+         past_first_piece + std::string("b.mp3 c.mp\0 rest", 16),
+         entry("a.mp3") + entry("b.mp3") + c + "Total  : 3 files 48K 0:03s\n",
+         "tunepeek: zero byte in response file: @x.list\n"},
+        {"a quote left open, as a list from ls holds it", "a.mp3\nDon't Stop.mp3\nb.mp3\n",
+         entry("a.mp3") + c + "Total  : 2 files 32K 0:02s\n", "tunepeek: quote left open in response file: @x.list\n"},
+        {"a quote left open past the first piece", past_first_piece + "b.mp3 \"c.mp3",
+         entry("a.mp3") + entry("b.mp3") + c + "Total  : 3 files 48K 0:03s\n",
+         "tunepeek: quote left open in response file: @x.list\n"},
+        {"a UTF-16 list without its mark", utf16_list("a.mp3\r\n", false).substr(2), c,
+         "tunepeek: zero byte in response file: @x.list\n"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        write_text("x.list", test.list);
+        const std::string list = test.list.empty() ? "@song.mp3" : "@x.list";
+        EXPECT_EQ(run({list, "c.mp3"}), (result{test.out, test.err, 0}));
+    }
+}
+
+// Ctrl-Z ends a text file on Windows (and MS-DOS); elsewhere it is a byte
+// that a name may hold.
+TEST_F(program, ctrl_z_ends_a_list_only_where_text_files_end_there) {
+    write("a.mp3", one_second + no_tag);
+    write_text("z.list", "a.mp3\r\nb.mp3\x1a\r\nc.mp3\r\n");
+    const std::string a = "File   : a.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n";
+    if (on_windows()) {
+        EXPECT_EQ(run({"@z.list"}),
+                  (result{a, "tunepeek: unable to open input file: b.mp3\n", 0}));
+    } else {
+        EXPECT_EQ(run({"@z.list"}),
+                  (result{a, "tunepeek: unable to open input file: b.mp3\x1a\n"
+                             "tunepeek: unable to open input file: c.mp3\n", 0}));
+    }
+}
+
+// A list from cmd's "dir /b >" holds its names in the console's OEM code
+// page (437 here): read so on Windows, taken as bytes elsewhere.
+TEST_F(program, an_unmarked_list_that_is_no_utf8_is_read_in_the_oem_code_page_on_windows) {
+    write("Été.mp3", one_second + no_tag);
+    write_text("dir.list", "\x90t\x82.mp3\r\n\"\x90t\x82\".mp3\r\n");
+    const std::string ete = "File   : Été.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n";
+    if (on_windows()) {
+        EXPECT_EQ(run({"@dir.list"}), (result{ete + ete + "Total  : 2 files 32K 0:02s\n", "", 0}));
+    } else {
+        EXPECT_EQ(run({"@dir.list"}), (result{"", "tunepeek: unable to open input file: \x90t\x82.mp3\n"
+                                                  "tunepeek: unable to open input file: \x90t\x82.mp3\n", 0}));
+    }
+}
+
+// A surrogate that pairs with nothing, which an NTFS name may hold, reaches
+// the program in its WTF-8 form: on POSIX a name of those bytes.
+TEST_F(program, a_lone_surrogate_in_a_utf16_list_is_its_wtf8_form) {
+    if (on_windows()) GTEST_SKIP() << "Wine makes no name with a lone surrogate";
+    const std::string name = "\xed\xa0\xbc.mp3";
+    write(name, one_second + no_tag);
+    write_text("u.list", std::string("\xff\xfe\x3c\xd8.\0m\0p\0" "3\0\n\0", 14));
+    EXPECT_EQ(run({"@u.list"}), (result{"File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n", "", 0}));
+}
+
 // The manual's command that picks the names left unlisted out of the
 // diagnostics, run on a listing where listed files have diagnostics too.
 TEST_F(program, the_manuals_command_names_the_files_that_were_not_listed) {
