@@ -5,7 +5,6 @@
 #include "platform/folders.hpp"
 #include "arguments/patterns.hpp"
 #include "report/memory.hpp"
-#include "words/utf16.hpp"
 
 namespace tunepeek {
 
@@ -89,8 +88,8 @@ bool argument_words::next_word_of(word_source& source) {
         too_long = source.word.text.size() > longest_word_;
         complete = !too_long;
         if (complete && source.text && source.text->encoding() == list_encoding::unmarked &&
-            list_rules_.unmarked_word != nullptr && !is_wtf8(source.word.text))
-            read_unmarked_word(source.word);
+            list_rules_.read_unmarked_word != nullptr)
+            list_rules_.read_unmarked_word(source.word);
     });
     if (!had_memory) warn(err_, "not enough memory for: ", outside{source.name});
     // The rest is not read: a file that holds such a word (a sparse file,
@@ -103,22 +102,6 @@ bool argument_words::next_word_of(word_source& source) {
         warn(err_, "quote left open in response file: ", outside{source.name});
     }
     return had_memory && complete;
-}
-
-// The word as the platform reads a word of an unmarked list that is no
-// UTF-8. Each run of quoted or unquoted bytes is read apart, so that the
-// quotes still mark what they enclosed; a quote is never part of a
-// character of another, not even in a double-byte code page.
-void argument_words::read_unmarked_word(response_word& word) const {
-    response_word read;
-    for (std::size_t begin = 0, end = 0; begin < word.text.size(); begin = end) {
-        while (end < word.text.size() && word.quoted[end] == word.quoted[begin]) ++end;
-        const auto part = list_rules_.unmarked_word(std::string_view(word.text).substr(begin, end - begin));
-        read.text += part;
-        read.quoted.insert(read.quoted.end(), part.size(), word.quoted[begin]);
-    }
-    word.text.swap(read.text);
-    word.quoted.swap(read.quoted);
 }
 
 // Starts reading the response file that `word` names. False when it cannot

@@ -53,7 +53,6 @@ private:
     bool next_word_of(word_source& source);
     bool enter_response_file(const std::string& word);
     bool take_matches(const response_word& pattern);
-    void read_unmarked_word(response_word& word) const;
 
     // A word in a response file longer than any name that the file system
     // takes: the file is no list of names.

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "words/words.hpp"
+
 namespace tunepeek {
 
 // Which file a name leads to, so that a response file that names itself is
@@ -58,11 +60,11 @@ struct list_rules {
     bool ctrl_z_ends;
     // A list in UTF-16 can be read: not on MS-DOS, whose names hold no Unicode.
     bool reads_utf16;
-    // A word of an unmarked list that is no UTF-8, read as the platform's
-    // tools write such lists, into UTF-8: on Windows in the OEM code page of
-    // the user's locale, which cmd's "dir /b >" writes. Null where the bytes
-    // are taken as they are.
-    std::string (*unmarked_word)(std::string_view bytes);
+    // Reads a word of an unmarked list as the platform's tools write such
+    // lists: on Windows a word that is no UTF-8 in the OEM code page of the
+    // user's locale, which cmd's "dir /b >" writes, into UTF-8. Null where
+    // the bytes are taken as they are.
+    void (*read_unmarked_word)(response_word& word);
 };
 list_rules text_file_rules();
 

@@ -265,3 +265,21 @@ TEST(list_text, a_piece_never_decodes_past_its_room) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each run converted apart, its bytes keeping the mark of the run: a
+// converter that makes every byte two, and tells where its runs began.
+TEST(response_words, are_converted_run_by_run_keeping_what_quotes_enclosed) {
+    std::size_t position = 0;
+    response_word word;
+    ASSERT_TRUE(next_response_word("ab\"c d\"e''f", position, word));
+    convert_runs(word, [](std::string_view run) {
+        std::string converted = "|";
+        for (const char c : run) converted += std::string(2, c);
+        return converted;
+    });
+    EXPECT_EQ(shown(word), "|aabb<|cc  dd>|eeff");  // an empty pair of quotes encloses nothing
+}
+
+}  // namespace

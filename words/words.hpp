@@ -40,6 +40,11 @@ private:
     char quote_ = 0;
 };
 
+// Converts `word` by `convert`, each run of quoted or unquoted bytes apart,
+// so that the quotes still mark what they enclosed: a quote is never part of
+// another character, not even in a double-byte code page.
+void convert_runs(response_word& word, std::string (*convert)(std::string_view bytes));
+
 // Reads the next word of a whole `text` from `position` on, by the rules
 // above. Returns false when no word is left.
 bool next_response_word(std::string_view text, std::size_t& position, response_word& word);

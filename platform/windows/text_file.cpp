@@ -26,6 +26,10 @@ std::string from_oem_code_page(std::string_view bytes) {
     return wtf8_from_utf16(std::wstring_view(wide));
 }
 
+void read_unmarked_word(response_word& word) {
+    if (!is_wtf8(word.text)) convert_runs(word, from_oem_code_page);
+}
+
 }  // namespace
 
 std::optional<text_file> text_file::open(const std::string& name) {
@@ -56,7 +60,7 @@ std::int64_t text_file::read(std::span<char> into) {
 }
 
 // Windows' editors and cmd's COPY end a text at Ctrl-Z, as MS-DOS did.
-list_rules text_file_rules() { return {true, true, from_oem_code_page}; }
+list_rules text_file_rules() { return {true, true, read_unmarked_word}; }
 
 // The program takes its command line apart itself, by the rules of a
 // response file's text: the C runtime's own splitting knows backslash
