@@ -51,6 +51,16 @@ bool argument_words::next(std::string& word) {
     }
 }
 
+std::int64_t argument_words::word_source::read_start() {
+    std::size_t size = 0;
+    std::int64_t count = 0;
+    do {
+        count = file->read({buffer.get() + size, text_file::read_size() - size});
+        if (count > 0) size += static_cast<std::size_t>(count);
+    } while (count > 0 && size < longest_mark);
+    return count < 0 && size == 0 ? -1 : static_cast<std::int64_t>(size);
+}
+
 bool argument_words::word_source::next_piece() {
     if (!file || end != text_end::none || read_to_end) return false;
     // A read error ends the list as its end does.
@@ -92,8 +102,8 @@ bool argument_words::next_word_of(word_source& source) {
             list_rules_.read_unmarked_word(source.word);
     });
     if (!had_memory) warn(err_, "not enough memory for: ", outside{source.name});
-    // The rest is not read: a file that holds such a word (a sparse file,
-    // a recording named by mistake) can be of any size.
+    // The rest is not read: a file that holds such a word, or a zero byte,
+    // can be of any size.
     if (too_long) {
         warn(err_, "word too long in response file: ", outside{source.name});
     } else if (had_memory && !complete && source.end == text_end::zero_byte) {
@@ -120,22 +130,11 @@ bool argument_words::enter_response_file(const std::string& word) {
     source.file.emplace(std::move(*file));
     source.identity = identity;
     source.buffer = allocate_block<char>(text_file::read_size());
-    // The first piece holds the mark whole, however few bytes a pipe gives at once.
-    std::size_t size = 0;
-    if (source.buffer) {
-        constexpr std::size_t longest_mark = 3;
-        std::int64_t count = 0;
-        do {
-            count = source.file->read({source.buffer.get() + size, text_file::read_size() - size});
-            if (count > 0) size += static_cast<std::size_t>(count);
-        } while (count > 0 && size < longest_mark);
-        if (count < 0 && size == 0) return false;
-    }
-    const std::string_view first(source.buffer.get(), size);
-    const auto mark = mark_of(first.substr(0, 3));
-    const bool utf16 = mark.encoding == list_encoding::utf16_little_endian ||
-                       mark.encoding == list_encoding::utf16_big_endian;
-    if (utf16 && !list_rules_.reads_utf16) {
+    const auto size = source.buffer ? source.read_start() : 0;
+    if (size < 0) return false;
+    const std::string_view first(source.buffer.get(), static_cast<std::size_t>(size));
+    const auto mark = mark_of(first.substr(0, longest_mark));
+    if (is_utf16(mark.encoding) && !list_rules_.reads_utf16) {
         warn(err_, "UTF-16 response file is not supported: ", outside{word});
         return true;
     }

@@ -47,6 +47,9 @@ private:
         word_splitter splitter;
         response_word word;
 
+        // Reads the file's first bytes into `buffer`, the mark whole however
+        // few bytes a pipe gives at once: their count, -1 on an error.
+        std::int64_t read_start();
         // Takes the next piece of the file's text: false when none is left.
         bool next_piece();
     };

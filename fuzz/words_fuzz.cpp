@@ -77,7 +77,7 @@ std::u16string utf16_of(std::string_view text) {
 }
 
 void check_as_list(std::string_view bytes, bool ctrl_z_ends, std::size_t piece_size) {
-    const auto mark = mark_of(bytes.substr(0, 3));
+    const auto mark = mark_of(bytes.substr(0, longest_mark));
     FUZZ_REQUIRE(mark.length <= bytes.size());
     const auto after_mark = bytes.substr(mark.length);
     const auto whole = read_list(after_mark, mark.encoding, ctrl_z_ends, after_mark.size() + 1);

@@ -10,8 +10,7 @@ list_mark mark_of(std::string_view start) {
 }
 
 void list_text::reserve(std::size_t piece_size) {
-    if (encoding_ == list_encoding::utf16_little_endian || encoding_ == list_encoding::utf16_big_endian)
-        decoded_.reserve(decoded_room(piece_size));
+    if (is_utf16(encoding_)) decoded_.reserve(decoded_room(piece_size));
 }
 
 list_text::piece list_text::ended_at_first_end(std::string_view text) {
@@ -26,8 +25,7 @@ list_text::piece list_text::ended_at_first_end(std::string_view text) {
 
 list_text::piece list_text::decode(std::string_view bytes) {
     if (ended_) return {{}, text_end::none};
-    if (encoding_ != list_encoding::utf16_little_endian && encoding_ != list_encoding::utf16_big_endian)
-        return ended_at_first_end(bytes);
+    if (!is_utf16(encoding_)) return ended_at_first_end(bytes);
     const bool big_endian = encoding_ == list_encoding::utf16_big_endian;
     decoded_.clear();
     for (const char c : bytes) {

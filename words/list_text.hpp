@@ -12,14 +12,18 @@ namespace tunepeek {
 // with: Notepad marks UTF-8, PowerShell 5 writes UTF-16 with a mark. A
 // list without a mark is taken byte for byte.
 enum class list_encoding { unmarked, utf8, utf16_little_endian, utf16_big_endian };
+inline bool is_utf16(list_encoding encoding) {
+    return encoding == list_encoding::utf16_little_endian || encoding == list_encoding::utf16_big_endian;
+}
 
 struct list_mark {
     list_encoding encoding;
     std::size_t length;  // of the mark, which belongs to no word
 };
 
-// The mark at the start of a list; `start` is its first three bytes, or
-// all of it when it is shorter.
+// The mark at the start of a list; `start` is its first `longest_mark`
+// bytes, or all of it when it is shorter.
+constexpr std::size_t longest_mark = 3;
 list_mark mark_of(std::string_view start);
 
 // What ends a list's text before the end of its file.
