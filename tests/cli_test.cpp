@@ -524,10 +524,11 @@ TEST_F(program, lists_that_are_no_list_or_end_early_are_reported_once) {
     const std::string past_first_piece = "a.mp3\n" + std::string(70000, ' ');
     const struct {
         const char* what;
-        std::string list;
+        std::string list;  // x.list
         std::string out, err;
+        const char* word = "@x.list";
     } cases[] = {
-        {"a recording named as a list", "", c, "tunepeek: zero byte in response file: @song.mp3\n"},
+        {"a recording named as a list", "", c, "tunepeek: zero byte in response file: @song.mp3\n", "@song.mp3"},
         {"a zero byte in the first piece: no word used", std::string("a.mp3\nb.mp3\n\0", 13), c,
          "tunepeek: zero byte in response file: @x.list\n"},
         {"a zero byte later: the words before it used, the one it cuts not",
@@ -545,8 +546,7 @@ TEST_F(program, lists_that_are_no_list_or_end_early_are_reported_once) {
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
         write_text("x.list", test.list);
-        const std::string list = test.list.empty() ? "@song.mp3" : "@x.list";
-        EXPECT_EQ(run({list, "c.mp3"}), (result{test.out, test.err, 0}));
+        EXPECT_EQ(run({test.word, "c.mp3"}), (result{test.out, test.err, 0}));
     }
 }
 
