@@ -573,7 +573,10 @@ TEST_F(program, an_unmarked_list_that_is_no_utf8_is_read_in_the_oem_code_page_on
     write_text("dir.list", "\x90t\x82.mp3\r\n\"\x90t\x82\".mp3\r\n");
     const std::string ete = "File   : Été.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n";
     if (on_windows()) {
-        EXPECT_EQ(run({"@dir.list"}), (result{ete + ete + "Total  : 2 files 32K 0:02s\n", "", 0}));
+        // Wine takes the user's locale from the POSIX one: C.UTF-8 is en-US.
+        launcher::options how;
+        how.environment = {{"LC_ALL", "C.UTF-8"}};
+        EXPECT_EQ(run({"@dir.list"}, how), (result{ete + ete + "Total  : 2 files 32K 0:02s\n", "", 0}));
     } else {
         EXPECT_EQ(run({"@dir.list"}), (result{"", "tunepeek: unable to open input file: \x90t\x82.mp3\n"
                                                   "tunepeek: unable to open input file: \x90t\x82.mp3\n", 0}));
