@@ -49,7 +49,9 @@ public:
 
     list_text(list_encoding encoding, bool ctrl_z_ends) : encoding_(encoding), ctrl_z_ends_(ctrl_z_ends) {}
     // Bytes that a UTF-16 piece of `size` bytes can decode to: the room to
-    // reserve before the first piece so that no later one grows it.
+    // reserve before the first piece so that no later one grows it (and
+    // that a piece's text, on the heap, stays where it is when the
+    // list_text is moved).
     static std::size_t decoded_room(std::size_t size) { return size / 2 * 3 + 8; }
     void reserve(std::size_t piece_size);
     list_encoding encoding() const { return encoding_; }
