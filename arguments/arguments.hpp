@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "arguments/patterns.hpp"
 #include "platform/text_file.hpp"
 #include "report/memory.hpp"
 #include "report/sink.hpp"
@@ -57,7 +58,7 @@ private:
     sink& err_;
     std::string command_line_;
     std::vector<word_source> nested_;    // the texts being read, outermost first
-    name_list matches_;                  // names of the pattern being handed out
+    name_list matches_{list_storage};    // names of the pattern being handed out
     response_word taken_;                // the word last taken from a text
     std::size_t next_match_ = 0;
 };

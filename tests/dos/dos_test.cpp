@@ -58,7 +58,7 @@ std::string cannot_open(const std::string& name) { return "tunepeek: unable to o
 
 // MANY.LST names GOOD.MP3 this often; FOUR holds as many songs.
 constexpr int many_names = 400;
-// LOTS holds this many names: more than the heap holds for one pattern.
+// LOTS holds this many names: more than the data segment holds.
 constexpr int too_many_names = 2000;
 
 std::string numbered(const char* stem, int i) {
@@ -72,6 +72,9 @@ std::vector<dos_case> cases() {
         many_entries += entry("GOOD.MP3");
         four_entries += entry("FOUR\\" + numbered("SONG", i));
     }
+    std::string lots_short;
+    for (int i = 0; i < too_many_names; ++i)
+        lots_short += "tunepeek: file too short to be an MP3: LOTS\\" + numbered("NAME", i) + "\n";
     const std::string a =
         "File   : A.MP3 (16K, 0:01s)\n" + mpeg1_info + "Artist : Band\nTitle  : Song\nTrack  : 3\nGenre  : Metal\n\n";
     return {
@@ -204,10 +207,7 @@ std::vector<dos_case> cases() {
          "\\",
          "GOOD.MP3 FOUR\\*.MP3",
          {entry("GOOD.MP3") + four_entries + "Total  : 401 files 6433K 6:41s\n", "", 0}},
-        {"toomany",
-         "\\",
-         "GOOD.MP3 LOTS\\*.MP3 A.MP3",
-         {entry("GOOD.MP3") + a + "Total  : 2 files 32K 0:02s\n", "tunepeek: not enough memory for: LOTS\\*.MP3\n", 0}},
+        {"lots", "\\", "GOOD.MP3 LOTS\\*.MP3 A.MP3", {entry("GOOD.MP3") + a + "Total  : 2 files 32K 0:02s\n", lots_short, 0}},
         // Standard output on a full disk: DOS writes less than asked.
         {"diskfull",
          "\\",
