@@ -65,10 +65,14 @@ std::int64_t argument_words::word_source::read_piece() {
 // source, or where it proves to be no list of names.
 bool argument_words::next_word_of(word_source& source) {
     bool complete = false, too_long = false;
+    // The piece is taken apart a window of a longest word at a time, so
+    // that a word grows to at most two of them before it is found too long.
+    const auto window = [&] { return source.piece.substr(0, source.position + longest_word_ + 1); };
     const bool had_memory = with_memory([&] {
-        while (!source.splitter.next(source.piece, source.position, source.word)) {
+        while (!source.splitter.next(window(), source.position, source.word)) {
             too_long = source.word.text.size() > longest_word_;
             if (too_long) return;
+            if (source.position < source.piece.size()) continue;
             // A read error ends the list as its end does.
             if (source.read_piece() <= 0) {
                 complete = source.splitter.finish();

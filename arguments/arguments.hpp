@@ -28,7 +28,9 @@ public:
     argument_words(int argc, char** argv, sink& err);
     // The next word; false when there is none left.
     bool next(std::string& word);
-
+    // Whether the command line holds a word, before any is taken (a
+    // response file or pattern may still give none).
+    bool holds_word() const { return argc_ > 1 || tunepeek::holds_word(command_line_); }
 
 private:
     // A text being taken apart: a response file, or the command line.

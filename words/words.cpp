@@ -44,6 +44,12 @@ bool word_splitter::finish() {
     return begun;
 }
 
+bool holds_word(std::string_view text) {
+    for (const char c : text)
+        if (!is_space(c)) return true;
+    return false;
+}
+
 bool next_response_word(std::string_view text, std::size_t& position, response_word& word) {
     word_splitter splitter;
     return splitter.next(text, position, word) || splitter.finish();

@@ -35,6 +35,9 @@ private:
     char quote_ = 0;
 };
 
+// Whether `text` holds a word: anything but white space.
+bool holds_word(std::string_view text);
+
 // Reads the next word of a whole `text` from `position` on, by the rules
 // above. Returns false when no word is left.
 bool next_response_word(std::string_view text, std::size_t& position, response_word& word);

@@ -26,23 +26,35 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// How much heap the program finds: all there is, or this many bytes.
-constexpr unsigned all_memory = 0;
+// How much memory the program finds: all there is; the least its header
+// asks for; the whole data segment and this many bytes beside it; or a
+// heap of this many bytes.
+struct memory {
+    enum { all, least, beside, heap } kind = all;
+    unsigned bytes = 0;
+};
+constexpr memory all_memory{};
+constexpr memory least_memory{memory::least};
+memory heap_of(unsigned bytes) { return {memory::heap, bytes}; }
+memory beside_data_segment(unsigned bytes) { return {memory::beside, bytes}; }
+
+// The status of a run that DOS refused to start, with EXEC's error 8: not enough memory.
+constexpr int refused_for_memory = -8;
 
 struct dos_case {
     dos_case(std::string name_, std::string folder_, std::string tail_, launcher::result expected_,
-             unsigned heap_ = all_memory, std::string out_file_ = {})
+             memory memory_ = all_memory, std::string out_file_ = {})
         : name(std::move(name_)),
           folder(std::move(folder_)),
           tail(std::move(tail_)),
           expected(std::move(expected_)),
-          heap(heap_),
+          room(memory_),
           out_file(std::move(out_file_)) {}
     std::string name;    // at most 8 characters: the results' file names
     std::string folder;  // where it runs
     std::string tail;    // at most 126 characters, as DOS takes a command tail
     launcher::result expected;
-    unsigned heap;
+    memory room;
     std::string out_file;  // standard output to this DOS file, not compared
 };
 
@@ -66,17 +78,29 @@ std::string numbered(const char* stem, int i) {
     return stem + std::string(4 - digits.size(), '0') + digits + ".MP3";
 }
 
+// The folders of this many songs, and their listing by "*.MP3".
+constexpr int big_folders[] = {482, 1000, 5000};
+std::string folder_listing(int songs) {
+    std::string listing;
+    for (int i = 0; i < songs; ++i) listing += entry(numbered("SONG", i));
+    const long long bytes = static_cast<long long>(songs) * (one_second.size() + no_tag.size());
+    return listing + "Total  : " + std::to_string(songs) + " files " + std::to_string(bytes / 1024) + "K " +
+           std::to_string(songs / 60) + ":" + (songs % 60 < 10 ? "0" : "") + std::to_string(songs % 60) + "s\n";
+}
+
 std::vector<dos_case> cases() {
     std::string many_entries, four_entries;
     for (int i = 0; i < many_names; ++i) {
         many_entries += entry("GOOD.MP3");
         four_entries += entry("FOUR\\" + numbered("SONG", i));
     }
+    const std::string four_total = "Total  : 401 files 6433K 6:41s\n";
     std::string lots_short;
     for (int i = 0; i < too_many_names; ++i)
         lots_short += "tunepeek: file too short to be an MP3: LOTS\\" + numbered("NAME", i) + "\n";
-    const std::string a =
-        "File   : A.MP3 (16K, 0:01s)\n" + mpeg1_info + "Artist : Band\nTitle  : Song\nTrack  : 3\nGenre  : Metal\n\n";
+    const std::string a_tag = mpeg1_info + "Artist : Band\nTitle  : Song\nTrack  : 3\nGenre  : Metal\n\n";
+    const std::string a = "File   : A.MP3 (16K, 0:01s)\n" + a_tag;
+    const std::string a_in_parent = "File   : ..\\A.MP3 (16K, 0:01s)\n" + a_tag;
     return {
         {"usage", "\\", "", {usage, "", 0}},
         {"option", "\\", "-v", {"", "", 0}},
@@ -193,20 +217,38 @@ std::vector<dos_case> cases() {
          {entry("GOOD.MP3") + entry("GOOD.MP3") + "Total  : 2 files 32K 0:02s\n",
           "tunepeek: response file names itself: @SELF.LST\n", 0}},
         {"pingpong", "\\", "@PING.LST", {entry("GOOD.MP3"), "tunepeek: response file names itself: @PING.LST\n", 0}},
-        // Too little memory left for the frame buffer: the one fatal error;
-        // the usage text needs none. Room for the frame buffer but not for
-        // standard output's: without exceptions, nothing can report that to
-        // the console, so the run ends as DOS programs end abnormally.
-        {"memory", "\\", "GOOD.MP3", {"", "tunepeek: fatal error, no memory for frame buffer\n", 1}, 12 * 1024},
-        {"usagemem", "\\", "", {usage, "", 0}, 1024},
-        {"outmem", "\\", "GOOD.MP3", {"", "tunepeek: out of memory\n", 3}, 24 * 1024},
+        // Less memory than the header asks for: DOS refuses to load the
+        // program (the frame buffer, which the least memory holds, is never
+        // refused). With the least, patterns and response files are
+        // listed, standard output unbuffered; with room for the frame
+        // buffer but not for standard output's as well, the same. (Neither
+        // leaves memory beside the program for the names of a pattern
+        // beyond a few.)
+        {"memory", "\\", "GOOD.MP3", {"", "", refused_for_memory}, heap_of(12 * 1024)},
+        {"refused", "\\", "GOOD.MP3", {"", "", refused_for_memory}, memory{memory::least, 16}},
+        {"usagemem", "\\", "", {usage, "", 0}, least_memory},
+        {"least",
+         "\\",
+         "GOOD.MP3 @OUTER.LST",
+         {entry("GOOD.MP3") + entry("MUSIC\\X.MP3") + a + entry("GOOD.MP3") + entry("MUSIC\\X.MP3") +
+              entry("MUSIC\\Y.MP3") + "Total  : 6 files 96K 0:06s\n",
+          cannot_open("*.MP3") + cannot_open("@INNER.LST") + cannot_open("@MISSING.LST") + cannot_open("NO*.MAT"), 0},
+         least_memory},
+        {"outmem", "\\", "GOOD.MP3 @MANY.LST", {entry("GOOD.MP3") + many_entries + four_total, "", 0}, heap_of(30 * 1024)},
+        // A folder of any size: its names lie outside the data segment, as
+        // far as the memory beside the program reaches.
+        {"f482", "\\F482", "*.MP3", {folder_listing(482), "", 0}},
+        {"f1000", "\\F1000", "*.mp3", {folder_listing(1000), "", 0}},
+        {"f5000", "\\F5000", "*.MP3", {folder_listing(5000), "", 0}},
+        {"farmem",
+         "\\F5000",
+         "..\\GOOD.MP3 *.MP3 ..\\A.MP3",
+         {entry("..\\GOOD.MP3") + a_in_parent + "Total  : 2 files 32K 0:02s\n", "tunepeek: not enough memory for: *.MP3\n", 0},
+         beside_data_segment(32 * 1024)},
         // The names of one pattern: 400 of one folder fit once the report
         // has begun; where they cannot all be had, that word is reported and
         // the run goes on.
-        {"fit400",
-         "\\",
-         "GOOD.MP3 FOUR\\*.MP3",
-         {entry("GOOD.MP3") + four_entries + "Total  : 401 files 6433K 6:41s\n", "", 0}},
+        {"fit400", "\\", "GOOD.MP3 FOUR\\*.MP3", {entry("GOOD.MP3") + four_entries + four_total, "", 0}},
         {"lots", "\\", "GOOD.MP3 LOTS\\*.MP3 A.MP3", {entry("GOOD.MP3") + a + "Total  : 2 files 32K 0:02s\n", lots_short, 0}},
         // Standard output on a full disk: DOS writes less than asked.
         {"diskfull",
@@ -223,18 +265,26 @@ fs::path dos_build() {
     return folder != nullptr ? folder : "";
 }
 
-// Paragraphs to leave free so that the program loads and has `heap` bytes
-// of heap: its PSP, its code, its data segment up to the top of its stack
-// (the SS and SP of its header) and the heap, and some room for the copy of
-// the environment that DOS makes for it.
-unsigned paragraphs_for_heap(const fs::path& exe, unsigned heap) {
+// Paragraphs to leave free so that the program finds `room`: its PSP, its
+// code, its data segment up to the top of its stack (the SS and SP of its
+// header) and the heap, and some room for the copy of the environment that
+// DOS makes for it. The least memory, and bytes below it, have no room for
+// the environment: DOS must refuse them.
+unsigned paragraphs_for(const fs::path& exe, memory room) {
     std::ifstream file(exe, std::ios::binary);
     unsigned char header[32] = {};
     file.read(reinterpret_cast<char*>(header), sizeof header);
-    const unsigned code_paragraphs = header[0x0E] | header[0x0F] << 8;
-    const unsigned stack_top = header[0x10] | header[0x11] << 8;
-    constexpr unsigned psp = 16, environment = 32;
-    return psp + code_paragraphs + (stack_top + heap) / 16 + environment;
+    const auto word = [&](int at) { return unsigned{header[at]} | unsigned{header[at + 1]} << 8; };
+    const unsigned file_paragraphs = (word(4) * 512 - (word(2) == 0 ? 0 : 512 - word(2)) + 15) / 16;
+    const unsigned load_paragraphs = file_paragraphs - word(8);  // without the header
+    const unsigned least = load_paragraphs + word(0x0A), most = load_paragraphs + word(0x0C);
+    const unsigned code_paragraphs = word(0x0E), stack_top = word(0x10);
+    constexpr unsigned psp = 16, environment = 64;  // DOSBox's takes 56
+    switch (room.kind) {
+        case memory::least: return psp + least - room.bytes / 16 + (room.bytes == 0 ? environment : 0);
+        case memory::beside: return psp + most + environment + room.bytes / 16;
+        default: return psp + code_paragraphs + (stack_top + room.bytes) / 16 + environment;
+    }
 }
 
 void write_text(const fs::path& path, const std::string& content) { write_file(path, text(content)); }
@@ -275,6 +325,12 @@ public:
         for (const char* name : {"MUSIC/X.MP3", "MUSIC/Y.MP3", "MUSIC/SUB/Z.MP3"}) write_file(c / name, good);
         fs::create_directories(c / "FOUR");
         for (int i = 0; i < many_names; ++i) write_file(c / "FOUR" / numbered("SONG", i), good);
+        // One file under many names: the big folders' songs are hard links.
+        for (const int songs : big_folders) {
+            const fs::path folder = c / ("F" + std::to_string(songs));
+            fs::create_directories(folder);
+            for (int i = 0; i < songs; ++i) fs::create_hard_link(c / "GOOD.MP3", folder / numbered("SONG", i));
+        }
         fs::create_directories(c / "LOTS");
         for (int i = 0; i < too_many_names; ++i) write_file(c / "LOTS" / numbered("NAME", i), {});
 
@@ -308,7 +364,7 @@ public:
         for (const auto& test : cases()) {
             ASSERT_LE(test.tail.size(), 126u) << test.name;
             const std::string room =
-                test.heap == all_memory ? "-" : std::to_string(paragraphs_for_heap(c / "TUNEPEEK.EXE", test.heap));
+                test.room.kind == memory::all ? "-" : std::to_string(paragraphs_for(c / "TUNEPEEK.EXE", test.room));
             case_lines += test.name + " " + test.folder + " " + room + " " +
                           (test.out_file.empty() ? "-" : test.out_file) + " " + test.tail + "\r\n";
         }
@@ -346,7 +402,10 @@ TEST_P(dos_program, prints_and_ends_as_expected) {
     got.err = launcher::from_text_stream(dos_run::result_file(test.name, ".2"));
     const std::string status = dos_run::result_file(test.name, ".ST");
     ASSERT_TRUE(status.ends_with("\r\n")) << "no status: " << status;
-    std::istringstream(status) >> got.status;
+    if (status.starts_with("exec error "))
+        got.status = -std::stoi(status.substr(11));
+    else
+        std::istringstream(status) >> got.status;
     EXPECT_EQ(got, test.expected) << "status file: " << status;
 }
 
