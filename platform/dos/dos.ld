@@ -10,6 +10,10 @@
 OUTPUT_FORMAT("elf32-i386")
 ENTRY(_start)
 
+/* The least DOS version that the program runs on (runtime/start.S), major
+   in the high byte: 3.0 (shared opens, TRUENAME), unless given (--defsym). */
+PROVIDE(dos_least_version = 0x0300);
+
 SECTIONS
 {
   .header 0 : AT(0)

@@ -369,13 +369,19 @@ public:
                           (test.out_file.empty() ? "-" : test.out_file) + " " + test.tail + "\r\n";
         }
         write_text(c / "CASES.TXT", case_lines);
+        write_text(c / "DOS2.TXT", "dos2 \\ - - A.MP3\r\n");
         write_text(c / "DOSBOX.CONF",
                    "[sdl]\noutput=surface\n[dosbox]\nmemsize=16\n[cpu]\ncore=normal\ncycles=max\n"
                    "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n[serial]\nserial1=dummy\n"
                    "[autoexec]\nmount c \"" +
                        c.string() + "\"\nimgmount a \"" + floppy +
                        "\" -t floppy\nc:\n"
-                       "LAUNCH.EXE C:\\TUNEPEEK.EXE C:\\CASES.TXT C:\\OUT\nexit\n");
+                       "LAUNCH.EXE C:\\TUNEPEEK.EXE C:\\CASES.TXT C:\\OUT\n"
+                       // The start's own checks where DOS says it is older
+                       // than 3.0; DOS 1 has no standard error, and no status.
+                       "ver set 2 11\nLAUNCH.EXE C:\\TUNEPEEK.EXE C:\\DOS2.TXT C:\\OUT\n"
+                       "ver set 1 25\nTUNEPEEK.EXE A.MP3 > C:\\OUT\\DOS1.1\n"
+                       "ver set 5 0\necho done > C:\\OUT\\AFTER.TXT\nexit\n");
         // No window, no sound; a program that waited for the keyboard would
         // hold DOSBox until the timeout, and every case would fail.
         ASSERT_TRUE(run("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 dosbox -conf " +
@@ -393,20 +399,36 @@ public:
     static inline launcher::scratch_folder drive_c;
 };
 
-class dos_program : public testing::TestWithParam<dos_case> {};
-
-TEST_P(dos_program, prints_and_ends_as_expected) {
-    const auto& test = GetParam();
+// What LAUNCH.EXE noted of the case `name`.
+launcher::result launched(const std::string& name) {
     launcher::result got;
-    got.out = launcher::from_text_stream(dos_run::result_file(test.name, ".1"));
-    got.err = launcher::from_text_stream(dos_run::result_file(test.name, ".2"));
-    const std::string status = dos_run::result_file(test.name, ".ST");
-    ASSERT_TRUE(status.ends_with("\r\n")) << "no status: " << status;
+    got.out = launcher::from_text_stream(dos_run::result_file(name, ".1"));
+    got.err = launcher::from_text_stream(dos_run::result_file(name, ".2"));
+    const std::string status = dos_run::result_file(name, ".ST");
+    EXPECT_TRUE(status.ends_with("\r\n")) << "no status: " << status;
     if (status.starts_with("exec error "))
         got.status = -std::stoi(status.substr(11));
     else
         std::istringstream(status) >> got.status;
-    EXPECT_EQ(got, test.expected) << "status file: " << status;
+    return got;
+}
+
+class dos_program : public testing::TestWithParam<dos_case> {};
+
+TEST_P(dos_program, prints_and_ends_as_expected) {
+    const auto& test = GetParam();
+    EXPECT_EQ(launched(test.name), test.expected);
+}
+
+// Before any 386 instruction the start checks DOS's version (and the
+// processor, which DOSBox offers nothing below a 386 to try).
+TEST(dos_start, refuses_dos_2_in_one_line_with_status_1) {
+    EXPECT_EQ(launched("dos2"), (launcher::result{"", "Incorrect DOS version\n", 1}));
+}
+
+TEST(dos_start, refuses_dos_1_in_one_line_on_the_console_and_returns_to_it) {
+    EXPECT_EQ(dos_run::result_file("dos1", ".1"), "Incorrect DOS version\r\n");
+    EXPECT_EQ(dos_run::result_file("after", ".TXT"), "done\r\n") << "the shell did not go on after it";
 }
 
 INSTANTIATE_TEST_SUITE_P(under_dosbox, dos_program, testing::ValuesIn(cases()),
