@@ -210,6 +210,24 @@ std::vector<dos_case> cases() {
           cannot_open("@NOTHING") + cannot_open("@MUSIC") + cannot_open("@") + cannot_open("@CON") +
               cannot_open("@NUL"),
           0}},
+        // A list as its start says: a UTF-8 mark passed over, UTF-16 not
+        // read (no DOS name holds Unicode); a zero byte means no list
+        // (a recording named by mistake), or ends one further on.
+        {"marks",
+         "\\",
+         "@BOM.LST @U16.LST GOOD.MP3",
+         {entry("GOOD.MP3") + entry("GOOD.MP3") + "Total  : 2 files 32K 0:02s\n",
+          "tunepeek: UTF-16 response file is not supported: @U16.LST\n", 0}},
+        {"zero",
+         "\\",
+         "@GOOD.MP3 @ZERO.LST",
+         {entry("GOOD.MP3") + entry("GOOD.MP3") + "Total  : 2 files 32K 0:02s\n",
+          "tunepeek: zero byte in response file: @GOOD.MP3\n"
+          "tunepeek: zero byte in response file: @ZERO.LST\n", 0}},
+        {"openq",
+         "\\",
+         "@OPEN.LST",
+         {entry("GOOD.MP3"), "tunepeek: quote left open in response file: @OPEN.LST\n", 0}},
         {"empty", "\\", "@EMPTY.LST @NESTED.LST", {usage, "", 0}},
         {"self",
          "\\",
@@ -347,6 +365,11 @@ public:
         std::string many;
         for (int i = 0; i < many_names; ++i) many += "GOOD.MP3\r\n";
         write_text(c / "MANY.LST", many);
+        write_text(c / "BOM.LST", "\xEF\xBB\xBFGOOD.MP3\r\n");
+        write_text(c / "U16.LST", std::string("\xFF\xFEG\0O\0O\0D\0.\0M\0P\0" "3\0", 18));
+        // Past the first piece of 1 KiB: the words before the zero byte are used, the one it cuts not.
+        write_text(c / "ZERO.LST", "GOOD.MP3\r\n" + std::string(1100, ' ') + std::string("GOOD.MP3 GOOD\0.MP3", 18));
+        write_text(c / "OPEN.LST", "GOOD.MP3\r\nDON'T.MP3\r\nGOOD.MP3\r\n");
         write_text(c / "LONG.LST", "GOOD.MP3 " + std::string(200, 'X') + " GOOD.MP3\r\n");
 
         // A: 160 KB with a visible, a hidden and a system file and about 9 KB
