@@ -228,6 +228,12 @@ std::vector<dos_case> cases() {
          "\\",
          "@OPEN.LST",
          {entry("GOOD.MP3"), "tunepeek: quote left open in response file: @OPEN.LST\n", 0}},
+        // Ctrl-Z ends a list, as COPY CON and DOS editors end a text: what
+        // follows is not read, and a word it cuts ends there.
+        {"ctrlz",
+         "\\",
+         "@CTRLZ.LST @CUT.LST",
+         {a + entry("GOOD.MP3") + entry("GOOD.MP3") + "Total  : 3 files 48K 0:03s\n", cannot_open("A"), 0}},
         {"empty", "\\", "@EMPTY.LST @NESTED.LST", {usage, "", 0}},
         {"self",
          "\\",
@@ -358,6 +364,8 @@ public:
                    "\"MUSIC\\X.MP3\" @INNER.LST\r\n  '*.MP3' \"@INNER.LST\" GOOD.MP3\r\n"
                    "@MISSING.LST MUSIC\\*.MP3 NO*.MAT\r\n");
         write_text(c / "EMPTY.LST", " \r\n\r\n");
+        write_text(c / "CTRLZ.LST", "A.MP3\r\nGOOD.MP3\r\n\x1AMISSING.MP3\r\n@SELF.LST\r\n");
+        write_text(c / "CUT.LST", "GOOD.MP3 A\x1A.MP3\r\n");
         write_text(c / "NESTED.LST", "@EMPTY.LST\r\n");
         write_text(c / "SELF.LST", "GOOD.MP3 @SELF.LST GOOD.MP3\r\n");
         write_text(c / "PING.LST", "@PONG.LST\r\n");
