@@ -52,10 +52,15 @@ std::uintptr_t resize_list_block(std::uintptr_t block, std::size_t size, std::si
     const std::size_t paragraphs = (new_size + 15) / 16;
     if (paragraphs > 0xFFFF) return 0;
     dos::registers r;
-    r.bx = static_cast<std::uint16_t>(paragraphs);
     if (segment != 0) {
         r.ax = 0x4A00;
+        r.bx = static_cast<std::uint16_t>(paragraphs);
         if (dos::call_with_es(r, segment)) return block;
+        // MS-DOS leaves a block that it could not grow as large as it
+        // could: back to its size, so that the memory after it stays free.
+        r.ax = 0x4A00;
+        r.bx = static_cast<std::uint16_t>((size + 15) / 16);
+        dos::call_with_es(r, segment);
     }
     r.ax = 0x4800;
     r.bx = static_cast<std::uint16_t>(paragraphs);
