@@ -70,7 +70,7 @@ std::string cannot_open(const std::string& name) { return "tunepeek: unable to o
 
 // MANY.LST names GOOD.MP3 this often; FOUR holds as many songs.
 constexpr int many_names = 400;
-// LOTS holds this many names: more than the data segment holds.
+// LOTS holds this many empty files: their diagnostics are more than the heap holds.
 constexpr int too_many_names = 2000;
 
 std::string numbered(const char* stem, int i) {
@@ -269,9 +269,9 @@ std::vector<dos_case> cases() {
          "..\\GOOD.MP3 *.MP3 ..\\A.MP3",
          {entry("..\\GOOD.MP3") + a_in_parent + "Total  : 2 files 32K 0:02s\n", "tunepeek: not enough memory for: *.MP3\n", 0},
          beside_data_segment(32 * 1024)},
-        // The names of one pattern: 400 of one folder fit once the report
-        // has begun; where they cannot all be had, that word is reported and
-        // the run goes on.
+        // A pattern after the report has begun, its buffers had: 400 names,
+        // and 2,000 of files too short to list, each diagnostic written as
+        // it comes (held, they would fill the heap).
         {"fit400", "\\", "GOOD.MP3 FOUR\\*.MP3", {entry("GOOD.MP3") + four_entries + four_total, "", 0}},
         {"lots", "\\", "GOOD.MP3 LOTS\\*.MP3 A.MP3", {entry("GOOD.MP3") + a + "Total  : 2 files 32K 0:02s\n", lots_short, 0}},
         // Standard output on a full disk: DOS writes less than asked.
