@@ -20,8 +20,9 @@ const block_storage heap{resize_list_block, write_list_block, read_list_block};
 // list that kept using the old block, or copied too little, loses names.
 std::uintptr_t moving_resize(std::uintptr_t block, std::size_t size, std::size_t new_size) {
     char* moved = new_size == 0 ? nullptr : static_cast<char*>(std::malloc(new_size));
+    if (new_size != 0 && moved == nullptr) return 0;
     if (block != 0) {
-        std::memcpy(moved, reinterpret_cast<char*>(block), std::min(size, new_size));
+        if (moved != nullptr) std::memcpy(moved, reinterpret_cast<char*>(block), std::min(size, new_size));
         std::memset(reinterpret_cast<char*>(block), 0x5A, size);
         std::free(reinterpret_cast<char*>(block));
     }
