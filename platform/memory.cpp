@@ -25,6 +25,8 @@ void read_list_block(std::uintptr_t block, std::size_t at, char* into, std::size
     if (count > 0) std::memcpy(into, reinterpret_cast<const char*>(block) + at, count);
 }
 
+char* list_block_address(std::uintptr_t block) { return reinterpret_cast<char*>(block); }
+
 bool buffers_before_words() { return false; }
 
 }  // namespace tunepeek

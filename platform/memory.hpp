@@ -17,6 +17,8 @@ namespace tunepeek {
 std::uintptr_t resize_list_block(std::uintptr_t block, std::size_t size, std::size_t new_size);
 void write_list_block(std::uintptr_t block, std::size_t at, const char* from, std::size_t count);
 void read_list_block(std::uintptr_t block, std::size_t at, char* into, std::size_t count);
+// The block's bytes where pointers reach them (the heap); null on MS-DOS.
+char* list_block_address(std::uintptr_t block);
 
 // Whether the run's buffers (the frame buffer, standard output's) are had
 // before the first word is expanded, so that no pattern or response file

@@ -13,7 +13,10 @@ using namespace tunepeek;
 
 namespace {
 
-const block_storage heap{resize_list_block, write_list_block, read_list_block};
+const block_storage heap{resize_list_block, write_list_block, read_list_block, list_block_address};
+// The same blocks reached only by copies, as on MS-DOS.
+char* no_address(std::uintptr_t) { return nullptr; }
+const block_storage copies_only{resize_list_block, write_list_block, read_list_block, no_address};
 
 // Storage whose every resize moves the block, the old one scrubbed before
 // it goes, as DOS's memory moves when the block cannot grow in place: a
@@ -28,7 +31,7 @@ std::uintptr_t moving_resize(std::uintptr_t block, std::size_t size, std::size_t
     }
     return reinterpret_cast<std::uintptr_t>(moved);
 }
-const block_storage moving{moving_resize, write_list_block, read_list_block};
+const block_storage moving{moving_resize, write_list_block, read_list_block, no_address};
 
 std::vector<std::string> names_of(const name_list& list) {
     std::vector<std::string> names;
@@ -66,12 +69,14 @@ TEST(name_list, sorts_byte_by_byte_as_strings_compare) {
         names.push_back(long_stem.substr(0, 17) + end);
     }
     for (int i = 0; i < 500; ++i) names.push_back(std::to_string(i * 7919 % 1000) + ".mp3");
-    name_list list(heap);
-    for (const auto& name : names) ASSERT_TRUE(list.add({}, name));
-    list.sort();
     auto sorted = names;
     std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(names_of(list), sorted);
+    for (const block_storage* storage : {&heap, &copies_only}) {
+        name_list list(*storage);
+        for (const auto& name : names) ASSERT_TRUE(list.add({}, name));
+        list.sort();
+        EXPECT_EQ(names_of(list), sorted);
+    }
 }
 
 // A heap of a few hundred bytes: every block larger is refused.
@@ -79,7 +84,7 @@ std::size_t heap_room;
 std::uintptr_t limited_resize(std::uintptr_t block, std::size_t size, std::size_t new_size) {
     return new_size > heap_room ? 0 : resize_list_block(block, size, new_size);
 }
-const block_storage limited{limited_resize, write_list_block, read_list_block};
+const block_storage limited{limited_resize, write_list_block, read_list_block, list_block_address};
 
 TEST(name_list, a_refused_growth_leaves_the_list_as_it_was_and_the_last_memory_serves) {
     for (const std::size_t room : {0, 100, 256, 300, 1000, 1001}) {

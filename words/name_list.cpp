@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <limits>
+#include <string_view>
 
 namespace tunepeek {
 namespace {
@@ -60,10 +62,18 @@ int name_list::compare(offset a, offset b) const {
     }
 }
 
-// Heapsort over the offsets where they lie: in place, so that a list that
-// fills the memory sorts too, and through the storage, which may be out of
-// the reach of pointers.
+// The offsets are sorted where they lie, in place, so that a list that
+// fills the memory sorts too: where the block can be addressed, as strings
+// compare; where it cannot, by a heapsort through the storage.
 void name_list::sort() {
+    if (char* const bytes = storage_.address(block_)) {
+        // The first offset is the last in the block: sorted in reverse there.
+        auto* const back = reinterpret_cast<offset*>(bytes + capacity_);
+        std::sort(std::reverse_iterator(back), std::reverse_iterator(back - count_), [bytes](offset a, offset b) {
+            return std::string_view(bytes + a) < std::string_view(bytes + b);
+        });
+        return;
+    }
     const auto sift_down = [this](std::size_t top, std::size_t end) {
         const offset moving = offset_at(top);
         for (std::size_t child; (child = 2 * top + 1) < end; top = child) {

@@ -19,6 +19,9 @@ struct block_storage {
     std::uintptr_t (*resize)(std::uintptr_t block, std::size_t size, std::size_t new_size);
     void (*write)(std::uintptr_t block, std::size_t at, const char* from, std::size_t count);
     void (*read)(std::uintptr_t block, std::size_t at, char* into, std::size_t count);
+    // The block's bytes where the program can address them; null where it
+    // reaches them only by the copies above.
+    char* (*address)(std::uintptr_t block);
 };
 
 // The names that one pattern matches, kept compactly so that many fit in

@@ -80,6 +80,9 @@ void read_list_block(std::uintptr_t block, std::size_t at, char* into, std::size
     copy(address_of(into), address_in(block, at), count);
 }
 
+// Outside the data segment: no pointer reaches the block.
+char* list_block_address(std::uintptr_t) { return nullptr; }
+
 // The data segment holds the heap, the stack and all data in 64 KiB.
 bool buffers_before_words() { return true; }
 
