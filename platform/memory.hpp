@@ -3,13 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 
-// Memory beyond the program's own heap, where a platform has it.
+// Where the memory of what grows with a folder lies, and when the run's
+// buffers are had: both depend on how much memory the program can address.
 
 namespace tunepeek {
 
 // Blocks for what grows with a folder (the names that a pattern matches),
-// known by a number (0 for none) and reached only by copies: on the heap,
-// and on MS-DOS in the conventional memory that DOS allocates, outside the
+// known by a number (0 for none) and reached by copies: on the heap, and on
+// MS-DOS in the conventional memory that DOS allocates, outside the
 // program's 64 KiB data segment. As the name list's storage takes them
 // (words/name_list.hpp): a resize keeps the bytes as far as both sizes
 // reach and gives 0, the block as it was, when the memory cannot be had;
