@@ -94,7 +94,7 @@ std::vector<dos_case> cases() {
         many_entries += entry("GOOD.MP3");
         four_entries += entry("FOUR\\" + numbered("SONG", i));
     }
-    const std::string four_total = "Total  : 401 files 6433K 6:41s\n";
+    const std::string total_of_401 = "Total  : 401 files 6433K 6:41s\n";
     std::string lots_short;
     for (int i = 0; i < too_many_names; ++i)
         lots_short += "tunepeek: file too short to be an MP3: LOTS\\" + numbered("NAME", i) + "\n";
@@ -258,7 +258,7 @@ std::vector<dos_case> cases() {
               entry("MUSIC\\Y.MP3") + "Total  : 6 files 96K 0:06s\n",
           cannot_open("*.MP3") + cannot_open("@INNER.LST") + cannot_open("@MISSING.LST") + cannot_open("NO*.MAT"), 0},
          least_memory},
-        {"outmem", "\\", "GOOD.MP3 @MANY.LST", {entry("GOOD.MP3") + many_entries + four_total, "", 0}, heap_of(30 * 1024)},
+        {"outmem", "\\", "GOOD.MP3 @MANY.LST", {entry("GOOD.MP3") + many_entries + total_of_401, "", 0}, heap_of(30 * 1024)},
         // A folder of any size: its names lie outside the data segment, as
         // far as the memory beside the program reaches.
         {"f482", "\\F482", "*.MP3", {folder_listing(482), "", 0}},
@@ -272,7 +272,7 @@ std::vector<dos_case> cases() {
         // A pattern after the report has begun, its buffers had: 400 names,
         // and 2,000 of files too short to list, each diagnostic written as
         // it comes (held, they would fill the heap).
-        {"fit400", "\\", "GOOD.MP3 FOUR\\*.MP3", {entry("GOOD.MP3") + four_entries + four_total, "", 0}},
+        {"fit400", "\\", "GOOD.MP3 FOUR\\*.MP3", {entry("GOOD.MP3") + four_entries + total_of_401, "", 0}},
         {"lots", "\\", "GOOD.MP3 LOTS\\*.MP3 A.MP3", {entry("GOOD.MP3") + a + "Total  : 2 files 32K 0:02s\n", lots_short, 0}},
         // Standard output on a full disk: DOS writes less than asked.
         {"diskfull",
