@@ -143,6 +143,8 @@ bool argument_words::enter_response_file(const std::string& word) {
         return true;
     }
     bool no_list = false;
+    // The step takes a word's room, and the list of texts being read may double.
+    const std::size_t most = step_memory + 2 * (nested_.size() + 1) * sizeof(word_source);
     if (!source.buffer || !with_memory([&] {
             source.text.emplace(mark.encoding, list_rules_.ctrl_z_ends);
             source.text->reserve(text_file::read_size());
@@ -154,7 +156,7 @@ bool argument_words::enter_response_file(const std::string& word) {
             no_list = piece.end == text_end::zero_byte;
             source.name = word;
             if (!no_list) nested_.push_back(std::move(source));
-        }))
+        }, most))
         warn(err_, "not enough memory for: ", outside{word});
     if (no_list) warn(err_, "zero byte in response file: ", outside{word});
     return true;

@@ -33,9 +33,9 @@ inline bool memory_at_hand(std::size_t bytes) {
 
 // The most that one step of the words takes where a refused allocation
 // cannot be caught (MS-DOS: the word being read, at most two windows of a
-// 128-byte name; a response file's place among those being read; the
-// paths of a pattern). The names of a pattern lie elsewhere (name_list).
-inline constexpr std::size_t step_memory = 4096;
+// 128-byte name, with its quotes; the paths of a pattern), unless the step
+// says more. The names of a pattern lie elsewhere (name_list).
+inline constexpr std::size_t step_memory = 2048;
 
 // Runs `step`, which needs memory that may not be had: false when an
 // allocation in it was refused (what `step` had done by then stays done).

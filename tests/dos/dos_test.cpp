@@ -284,6 +284,9 @@ std::vector<dos_case> cases() {
     };
 }
 
+constexpr int nesting = 40;
+std::string nest_list(int i) { return "NEST" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".LST"; }
+
 fs::path dos_build() {
     const char* folder = std::getenv("TUNEPEEK_DOS_BUILD");
     return folder != nullptr ? folder : "";
@@ -399,6 +402,12 @@ public:
             case_lines += test.name + " " + test.folder + " " + room + " " +
                           (test.out_file.empty() ? "-" : test.out_file) + " " + test.tail + "\r\n";
         }
+        // NEST00.LST names NEST01.LST and GOOD.MP3, and so on, deeper than
+        // the heap holds (dos_words.response_files_deeper_than_the_heap_holds).
+        for (int i = 0; i < nesting; ++i)
+            write_text(c / nest_list(i), "@" + nest_list(i + 1) + "\r\nGOOD.MP3\r\n");
+        write_text(c / nest_list(nesting), "GOOD.MP3\r\n");
+        case_lines += "nest \\ - - @" + nest_list(0) + "\r\n";
         write_text(c / "CASES.TXT", case_lines);
         write_text(c / "DOS2.TXT", "dos2 \\ - - A.MP3\r\n");
         write_text(c / "DOSBOX.CONF",
@@ -449,6 +458,23 @@ class dos_program : public testing::TestWithParam<dos_case> {};
 TEST_P(dos_program, prints_and_ends_as_expected) {
     const auto& test = GetParam();
     EXPECT_EQ(launched(test.name), test.expected);
+}
+
+// Each response file being read holds its piece and place in the heap: the
+// one that finds no room is reported, once, and every list around it is
+// read to its end. How deep the heap reaches depends on the build, so the
+// depth is taken from the report.
+TEST(dos_words, response_files_deeper_than_the_heap_holds) {
+    const auto got = launched("nest");
+    EXPECT_EQ(got.status, 0);
+    int depth = 0;
+    while (depth < nesting && got.err != "tunepeek: not enough memory for: @" + nest_list(depth) + "\n") ++depth;
+    ASSERT_LT(depth, nesting) << got.err;
+    EXPECT_GE(depth, 4);
+    std::string entries;
+    for (int i = 0; i < depth; ++i) entries += entry("GOOD.MP3");
+    EXPECT_EQ(got.out, entries + "Total  : " + std::to_string(depth) + " files " + std::to_string(depth * (one_second.size() + no_tag.size()) / 1024) +
+                           "K 0:" + (depth < 10 ? "0" : "") + std::to_string(depth) + "s\n");
 }
 
 // Before any 386 instruction the start checks DOS's version (and the
