@@ -170,7 +170,12 @@ bool argument_words::take_matches(const response_word& pattern) {
     matches_.clear();
     next_match_ = 0;
     bool had_memory = false;
-    if (with_memory([&] { had_memory = add_matching_names(pattern.pattern(), matches_); }) && had_memory) {
+    // The folders it goes through hold a path each while it goes deeper.
+    const auto separators = file_name_rules().separators;
+    const auto depth = static_cast<std::size_t>(std::count_if(
+        pattern.text.begin(), pattern.text.end(), [&](char c) { return separators.find(c) != std::string_view::npos; }));
+    const std::size_t most = step_memory + depth * (longest_word_ + 64);
+    if (with_memory([&] { had_memory = add_matching_names(pattern.pattern(), matches_); }, most) && had_memory) {
         matches_.sort();
         return matches_.size() != 0;
     }
