@@ -82,10 +82,14 @@ bool argument_words::word_source::next_piece() {
 // source, or where it proves to be no list of names.
 bool argument_words::next_word_of(word_source& source) {
     bool complete = false, too_long = false, quote_open = false;
+    // The piece is taken apart a window of a longest word at a time, so
+    // that a word grows to at most two of them before it is found too long.
+    const auto window = [&] { return source.piece.substr(0, source.position + longest_word_ + 1); };
     const bool had_memory = with_memory([&] {
-        while (!source.splitter.next(source.piece, source.position, source.word)) {
+        while (!source.splitter.next(window(), source.position, source.word)) {
             too_long = source.word.text.size() > longest_word_;
             if (too_long) return;
+            if (source.position < source.piece.size()) continue;
             if (!source.next_piece()) {
                 // A zero byte cuts the word it stands in; so does the end
                 // of a file with a quote still open, whose rest would be
@@ -139,6 +143,8 @@ bool argument_words::enter_response_file(const std::string& word) {
         return true;
     }
     bool no_list = false;
+    // The step takes a word's room, and the list of texts being read may double.
+    const std::size_t most = step_memory + 2 * (nested_.size() + 1) * sizeof(word_source);
     if (!source.buffer || !with_memory([&] {
             source.text.emplace(mark.encoding, list_rules_.ctrl_z_ends);
             source.text->reserve(text_file::read_size());
@@ -150,7 +156,7 @@ bool argument_words::enter_response_file(const std::string& word) {
             no_list = piece.end == text_end::zero_byte;
             source.name = word;
             if (!no_list) nested_.push_back(std::move(source));
-        }))
+        }, most))
         warn(err_, "not enough memory for: ", outside{word});
     if (no_list) warn(err_, "zero byte in response file: ", outside{word});
     return true;
@@ -164,7 +170,12 @@ bool argument_words::take_matches(const response_word& pattern) {
     matches_.clear();
     next_match_ = 0;
     bool had_memory = false;
-    if (with_memory([&] { had_memory = add_matching_names(pattern.pattern(), matches_); }) && had_memory) {
+    // The folders it goes through hold a path each while it goes deeper.
+    const auto separators = file_name_rules().separators;
+    const auto depth = static_cast<std::size_t>(std::count_if(
+        pattern.text.begin(), pattern.text.end(), [&](char c) { return separators.find(c) != std::string_view::npos; }));
+    const std::size_t most = step_memory + depth * (longest_word_ + 64);
+    if (with_memory([&] { had_memory = add_matching_names(pattern.pattern(), matches_); }, most) && had_memory) {
         matches_.sort();
         return matches_.size() != 0;
     }

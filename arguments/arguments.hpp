@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "arguments/patterns.hpp"
 #include "platform/text_file.hpp"
 #include "report/memory.hpp"
 #include "report/sink.hpp"
@@ -30,7 +31,9 @@ public:
     argument_words(int argc, char** argv, sink& err);
     // The next word; false when there is none left.
     bool next(std::string& word);
-
+    // Whether the command line holds a word, before any is taken (a
+    // response file or pattern may still give none).
+    bool holds_word() const { return argc_ > 1 || tunepeek::holds_word(command_line_); }
 
 private:
     // A text being taken apart: a response file, or the command line.
@@ -67,7 +70,7 @@ private:
     sink& err_;
     std::string command_line_;
     std::vector<word_source> nested_;    // the texts being read, outermost first
-    name_list matches_;                  // names of the pattern being handed out
+    name_list matches_{list_storage};    // names of the pattern being handed out
     response_word taken_;                // the word last taken from a text
     std::size_t next_match_ = 0;
 };

@@ -58,6 +58,14 @@ TEST(response_words, quotes_group_are_removed_and_mark_what_they_enclose) {
     EXPECT_EQ(words_of("a \"b c\nd"), (list{"a", "<b c\nd>"}));
 }
 
+// Asked before the first word is taken (MS-DOS then has its buffers first).
+TEST(response_words, a_text_holds_a_word_where_the_splitter_finds_one) {
+    const std::string_view texts[] = {"",   " ", " \t\r\n\v\f", "x", "  a.mp3 ", "\"\"", " '", "\r\n@LIST.TXT\r\n",
+                                      "\x1a", std::string_view("\0", 1)};
+    for (const auto text : texts)
+        EXPECT_EQ(holds_word(text), !words_of(text).empty()) << testing::PrintToString(std::string(text));
+}
+
 TEST(response_words, other_bytes_are_taken_as_they_are) {
     EXPECT_EQ(words_of("back\\slash \xc3\xa9t\xe9 @nested"), (list{"back\\slash", "\xc3\xa9t\xe9", "@nested"}));
     EXPECT_EQ(words_of(std::string_view("a\0b c", 5)), (list{std::string("a\0b", 3), "c"}));

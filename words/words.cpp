@@ -44,6 +44,12 @@ bool word_splitter::finish() {
     return begun;
 }
 
+bool holds_word(std::string_view text) {
+    for (const char c : text)
+        if (!is_space(c)) return true;
+    return false;
+}
+
 void convert_runs(response_word& word, std::string (*convert)(std::string_view bytes)) {
     response_word converted;
     for (std::size_t begin = 0, end = 0; begin < word.text.size(); begin = end) {

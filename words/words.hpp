@@ -40,6 +40,9 @@ private:
     char quote_ = 0;
 };
 
+// Whether `text` holds a word: anything but white space.
+bool holds_word(std::string_view text);
+
 // Converts `word` by `convert`, each run of quoted or unquoted bytes apart,
 // so that the quotes still mark what they enclosed: a quote is never part of
 // another character, not even in a double-byte code page.
