@@ -614,11 +614,13 @@ std::vector<std::string> manual_commands(const std::string& intro) {
 // Runs `commands` with sh in `folder`, which is also $HOME, with the
 // program on the PATH and a UTF-8 locale: its standard output.
 std::string run_shell(const fs::path& folder, const std::vector<std::string>& commands) {
-    const char* under_test = std::getenv("TUNEPEEK_UNDER_TEST");
-    const fs::path program = under_test != nullptr && *under_test != '\0' ? under_test : TUNEPEEK_BINARY;
+    // A script that runs the program under test, which may be a command of
+    // several words (under qemu-user).
     fs::create_directories(folder / "bin");
-    fs::remove(folder / "bin" / "tunepeek");
-    fs::create_symlink(fs::absolute(program), folder / "bin" / "tunepeek");
+    const auto program = folder / "bin" / "tunepeek";
+    std::ofstream(program) << "#!/bin/sh\nexec" << launcher::shell_words(launcher::program_under_test().command)
+                           << " \"$@\"\n";
+    fs::permissions(program, fs::perms::owner_exec, fs::perm_options::add);
     std::ofstream script(folder / "recipe.sh");
     for (const auto& command : commands) script << command << "\n";
     script.close();

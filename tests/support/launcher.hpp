@@ -130,6 +130,13 @@ inline const under_test& program_under_test() {
     return program;
 }
 
+// A command's words for a POSIX shell, each quoted (none holds a quote).
+inline std::string shell_words(const std::vector<std::string>& command) {
+    std::string line;
+    for (const auto& word : command) line += " '" + word + "'";
+    return line;
+}
+
 inline bool on_windows() { return program_under_test().windows; }
 inline bool under_qemu() { return program_under_test().qemu; }
 
@@ -232,9 +239,7 @@ inline result run(const std::filesystem::path& folder, const std::vector<std::st
     if (program.windows) {
         words.push_back(how.shell_line ? args.at(0) : windows_command_line(args));
     } else if (how.shell_line) {
-        std::string line = "exec";
-        for (const auto& word : command) line += " '" + word + "'";
-        words = {"/bin/sh", "-c", line + " " + args.at(0)};
+        words = {"/bin/sh", "-c", "exec" + shell_words(command) + " " + args.at(0)};
     } else {
         words.insert(words.end(), args.begin(), args.end());
     }
