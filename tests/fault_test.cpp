@@ -212,10 +212,10 @@ TEST_F(faults, a_run_over_100000_files_keeps_its_totals_and_its_memory) {
     // The response file is read in pieces and its words handed out one at a
     // time: nothing may grow with the number of files. A leak of 8 bytes a
     // file (773 KiB), or the list (575 KiB) held whole, would break the bound.
-    // A UTF-16 list holds the text of one piece too, 96 KiB. Under
-    // qemu-user the peak is qemu's, the program's memory in it: what qemu
-    // holds besides does not grow with the files.
-    if (!on_windows()) {  // under Wine the peak measured is Wine's
+    // A UTF-16 list holds the text of one piece too, 96 KiB. Under Wine and
+    // qemu-user the peak measured is theirs (qemu's code translated on the
+    // way varies it by hundreds of KiB): the native builds measure it.
+    if (!on_windows() && !launcher::under_qemu()) {
         // The threads' timing varies the peak by a few hundred KiB from run
         // to run, so the least of three is taken and the bound leaves room
         // for that. Measured before this process holds a listing: a child's
