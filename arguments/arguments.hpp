@@ -44,6 +44,7 @@ private:
         // Reads the next piece of the file: the count, 0 at its end, -1 on an error.
         std::int64_t read_piece();
     };
+    bool copied(std::string_view text, std::string& word);
     bool next_word_of(word_source& source);
     bool enter_response_file(const std::string& word);
     bool take_matches(const response_word& pattern);

@@ -29,6 +29,7 @@ console::console(int out_stream, int err_stream, bool out_terminal, bool err_ter
     : out_stream_(out_stream), err_stream_(err_stream) {
     out.to_terminal = out_terminal;
     err.to_terminal = err_terminal;
+    out.overflow = err.overflow = this;
     if (out_terminal || err_terminal) out.charset = err.charset = on_terminal;
 }
 
@@ -52,6 +53,14 @@ void console::ask_out_room() {
     out_room_asked_ = true;
     if (out_stream_ >= 0 && !out.to_terminal)
         out_blocks_ = with_memory([&] { out.text.reserve(output_buffer_size().reserve); });
+}
+
+void console::spill(sink& full, std::string_view more) {
+    const bool to_out = &full == &out;
+    flush();
+    if (!to_out) write_out(err_stream_, full.text);
+    if (to_out && out_stream_ >= 0) check_out(write_all(out_stream_, more));
+    if (!to_out && err_stream_ >= 0) write_all(err_stream_, more);
 }
 
 void console::write_out_now(std::string_view text) {

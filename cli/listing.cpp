@@ -7,7 +7,7 @@ namespace tunepeek {
 
 void listing::notes(const std::string& text) {
     if (text.empty()) return;
-    streams.err.text += text;
+    append(streams.err, text);
     streams.sync();
 }
 
@@ -24,15 +24,16 @@ void listing::entry(const std::string& word, byte_source* file) {
     list_file(*file, word, verbose, frame, totals, streams);
 }
 
-word_queue::word_queue(int argc, char** argv, const sink& err) : source_(argc, argv, notes_) {
-    notes_.to_terminal = err.to_terminal;
-    notes_.charset = err.charset;
+word_queue::word_queue(int argc, char** argv, console& streams) : source_(argc, argv, notes_) {
+    notes_.to_terminal = streams.err.to_terminal;
+    notes_.charset = streams.err.charset;
+    notes_.overflow = &streams;
 }
 
 bool word_queue::take_first(sink& err) {
     std::string word;
     const bool any = source_.next(word);
-    err.text += notes_.text;
+    append(err, notes_.text);
     notes_.text.clear();
     if (!any) {
         ended_ = true;
@@ -44,14 +45,20 @@ bool word_queue::take_first(sink& err) {
 
 bool word_queue::take() {
     if (ended_) return false;
-    std::string word;
-    ended_ = !source_.next(word);
-    if (ended_)
-        closing_notes_ = std::move(notes_.text);
-    else
-        pending_.emplace_back(std::move(word), std::move(notes_.text));
+    std::pair<std::string, std::string> taken;
+    ended_ = !source_.next(taken.first);
+    taken.second = std::move(notes_.text);
     notes_.text.clear();
-    return !ended_;
+    if (ended_) {
+        closing_notes_ = std::move(taken.second);
+        return false;
+    }
+    // Not held, the word is reported among the diagnostics due before the next.
+    if (!with_memory([&] { pending_.push_back(std::move(taken)); })) {
+        notes_.text = std::move(taken.second);
+        warn(notes_, "not enough memory for: ", outside{taken.first});
+    }
+    return true;
 }
 
 bool word_queue::next(std::string& word, std::string& notes) {
@@ -61,7 +68,8 @@ bool word_queue::next(std::string& word, std::string& notes) {
         notes.clear();
         return true;
     }
-    if (waiting() == 0 && !take()) {
+    while (waiting() == 0) {
+        if (take()) continue;
         notes = std::move(closing_notes_);
         closing_notes_.clear();
         return false;

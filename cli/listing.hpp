@@ -42,7 +42,9 @@ struct listing {
 // ahead takes words before they are listed.
 class word_queue {
 public:
-    word_queue(int argc, char** argv, const sink& err);
+    // The words' diagnostics go to standard error, at once where there is
+    // no memory to hold them.
+    word_queue(int argc, char** argv, console& streams);
     // Takes the first word; the diagnostics given before it go to `err`
     // at once. False when the command line holds no word.
     bool take_first(sink& err);

@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     console streams(standard_output, standard_error, is_terminal(standard_output), is_terminal(standard_error));
 
     // The words: the command line's, response files' and patterns' names.
-    word_queue words(argc, argv, streams.err);
+    word_queue words(argc, argv, streams);
     const bool any_word = words.take_first(streams.err);
     streams.sync();
     if (!any_word) {

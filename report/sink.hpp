@@ -24,15 +24,34 @@ using terminal_charset = leading_character (*)(std::string_view text);
 // terminal that has a glyph for every other byte.
 leading_character bytes_but_controls(std::string_view text);
 
+struct sink;
+
+// Takes a sink's text when it cannot grow: writes out what it holds, then
+// `more`, at once, so that a want of memory changes only when the text is
+// written, never what is written.
+class spill_target {
+public:
+    virtual void spill(sink& full, std::string_view more) = 0;
+
+protected:
+    ~spill_target() = default;
+};
+
 // Text bound for standard output or standard error. Lines collect in `text`
 // until the console writes them; `to_terminal` tells whether that stream is a
 // terminal, where text from outside must not be able to send control
-// sequences, and `charset` which characters that terminal shows.
+// sequences, and `charset` which characters that terminal shows. Adding to
+// it never throws: text that finds no memory goes to `overflow` (none: it
+// is dropped, as by a sink whose text nobody reads).
 struct sink {
     std::string text;
     bool to_terminal = false;
     terminal_charset charset = bytes_but_controls;
+    spill_target* overflow = nullptr;
 };
+
+// Adds `piece` to the sink's text, or spills it where there is no memory for it.
+void append(sink& to, std::string_view piece);
 
 // Text that came from outside the program (a file name, a tag field).
 struct outside {
@@ -50,7 +69,7 @@ struct minutes_seconds {
     std::int64_t seconds;
 };
 
-inline void put(sink& to, std::string_view literal) { to.text += literal; }
+inline void put(sink& to, std::string_view literal) { append(to, literal); }
 
 // Outside text goes byte for byte to a file or pipe; on a terminal every
 // character that the sink's charset does not call printable (a control, a
@@ -68,7 +87,7 @@ void put(sink& to, Number number) {
 template <typename... Parts>
 void line(sink& to, const Parts&... parts) {
     (put(to, parts), ...);
-    to.text += '\n';
+    append(to, "\n");
 }
 
 // One diagnostic: the program's name, the message, a newline.

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -291,6 +293,115 @@ TEST_F(faults, short_of_memory_only_the_frame_buffer_is_fatal) {
         const auto got = run(c.args, dir, how);
         EXPECT_EQ(got, (launcher::result{c.out, c.err, c.status}));
     }
+}
+
+// A run with its K-th allocation refused, for each K that the run reaches
+// (support/refuse_memory.cpp, preloaded): none may end by a signal. Each
+// ends as the run with memory to spare (the refusal was absorbed: a
+// reserve not had, output written sooner), or with "not enough memory for:"
+// and its word among the diagnostics and that word's entry missing, or with
+// the one fatal error.
+struct refused_allocation_scan {
+    const char* name;
+    std::vector<std::string> args;
+};
+
+class allocation_scan : public faults {
+protected:
+    void SetUp() override {
+        if (on_windows()) GTEST_SKIP() << "a library preloaded into Wine would refuse Wine's memory";
+#ifdef UNDER_SANITIZER
+        GTEST_SKIP() << "the sanitizer's allocator takes the place of malloc";
+#endif
+        // A sync pattern that -v reports, a file too short, a name longer
+        // than a string holds in itself, a folder read for a pattern, a
+        // response file that names another, a quoted name, a missing file.
+        write_file(dir / "song", filled(100, 0xFF) + silent_frames(mpeg1, 1) + id3v1_tag(titled));
+        write_file(dir / "short", filled(100, 0));
+        write_file(dir / "a song with a rather long name.mp3", silent_frames(mpeg1, 1) + id3v1_tag(titled));
+        fs::create_directory(dir / "folder");
+        for (const char* name : {"b.mp3", "a.mp3", "c.txt"})
+            write_file(dir / "folder" / name, silent_frames(mpeg1, 1) + id3v1_tag(titled));
+        std::ofstream(dir / "inner") << "\"a song with a rather long name.mp3\" missing\n";
+        std::ofstream(dir / "list") << "folder/*.mp3 @inner song\n";
+    }
+
+    // How many allocations the run makes, with none refused.
+    std::uint64_t allocations(const std::vector<std::string>& args) {
+        launcher::options how;
+        how.environment = {{"LD_PRELOAD", REFUSE_MEMORY_LIBRARY}, {"TUNEPEEK_COUNT_TO", (dir / "count").string()}};
+        run(args, dir, how);
+        std::uint64_t count = 0;
+        std::ifstream(dir / "count") >> count;
+        return count;
+    }
+
+    // Runs `args` with each allocation from the first to `last` refused in turn.
+    void scan(const refused_allocation_scan& c, std::uint64_t last) {
+        SCOPED_TRACE(c.name);
+        const auto expected = run(c.args, dir);
+        ASSERT_EQ(expected.status, 0);
+        const auto expected_out = lines_of(expected.out), expected_err = lines_of(expected.err);
+        const std::string no_memory = "tunepeek: not enough memory for: ";
+        const std::string fatal = "tunepeek: fatal error, no memory for frame buffer";
+        for (std::uint64_t k = 1; k <= last; ++k) {
+            SCOPED_TRACE("allocation " + std::to_string(k) + " refused");
+            launcher::options how;
+            how.environment = {{"LD_PRELOAD", REFUSE_MEMORY_LIBRARY}, {"TUNEPEEK_REFUSE_AT", std::to_string(k)}};
+            const auto got = run(c.args, dir, how);
+            ASSERT_LT(got.status, 128) << got;
+            const auto err = lines_of(got.err);
+            if (got.status == 1) {
+                ASSERT_TRUE(!err.empty() && err.back() == fatal) << got;
+                continue;
+            }
+            ASSERT_EQ(got.status, 0) << got;
+            const bool reported = std::any_of(err.begin(), err.end(), [&](const std::string& l) { return l.starts_with(no_memory); });
+            if (!reported) {
+                ASSERT_EQ(got, expected);
+                continue;
+            }
+            for (const auto& l : err)
+                ASSERT_TRUE(l.starts_with(no_memory) || contains(expected_err, l)) << got;
+            for (const auto& l : lines_of(got.out))
+                ASSERT_TRUE(l.starts_with("Total  : ") || contains(expected_out, l)) << got;
+        }
+    }
+
+    static std::vector<std::string> lines_of(const std::string& text) {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        return lines;
+    }
+    static bool contains(const std::vector<std::string>& lines, const std::string& l) {
+        return std::find(lines.begin(), lines.end(), l) != lines.end();
+    }
+};
+
+// Up to eight files are listed one by one: the same allocations in the same
+// order at every run, so every one of them is refused once.
+TEST_F(allocation_scan, one_by_one_no_refused_allocation_ends_a_run_by_a_signal) {
+    if (launcher::reads_every_run_ahead()) GTEST_SKIP() << "this build reads every run ahead: the test below";
+    const refused_allocation_scan cases[] = {
+        {"the usage text", {}},
+        {"-v, short and missing files, a long name", {"-v", "song", "short", "missing", "a song with a rather long name.mp3"}},
+        {"a response file with a pattern and another response file", {"@list", "-v"}},
+    };
+    for (const auto& c : cases) scan(c, allocations(c.args) + 2);
+}
+
+// More than eight files are read ahead: the threads take their memory in an
+// order that varies from run to run, so the K-th allocation is a different
+// one each time. Each K up to the most any of a few runs made is refused once.
+TEST_F(allocation_scan, reading_ahead_no_refused_allocation_ends_a_run_by_a_signal) {
+    GTEST_SKIP() << "the workers' start does not yet survive a refused allocation (cli/read_ahead.cpp)";
+    const std::vector<std::string> many(12, "song");
+    std::vector<std::string> args{"-v", "@list"};
+    args.insert(args.end(), many.begin(), many.end());
+    std::uint64_t most = 0;
+    for (int i = 0; i < 5; ++i) most = std::max(most, allocations(args));
+    scan({"twelve files, a response file and a pattern, -v", args}, most + 20);
 }
 
 // ---------------------------------------------------------------------------
