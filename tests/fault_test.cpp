@@ -163,6 +163,49 @@ TEST_F(faults, a_fifo_is_not_opened_so_its_waiting_writer_keeps_its_data) {
     ::waitpid(writer, nullptr, 0);
 }
 
+// A FIFO with a waiting writer and a regular file trade names over and over
+// while the program lists that name: whichever it finds, the FIFO is never
+// opened, so the writer keeps waiting.
+TEST_F(faults, a_fifo_swapped_in_for_a_checked_file_is_not_opened_either) {
+    if (on_windows()) GTEST_SKIP() << "Windows knows no FIFO on disk";
+    write_file(dir / "swapped", silent_frames(mpeg1, 1) + id3v1_tag(titled));
+    const auto fifo = dir / "other";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        ::_exit(fd >= 0 ? 0 : 1);
+    }
+    for (int i = 0; i < 5000 && process_state(writer) != 'S'; ++i) ::usleep(1000);
+    ASSERT_EQ(process_state(writer), 'S') << "the writer never came to wait";
+    const pid_t swapper = ::fork();
+    if (swapper == 0) {
+        const auto file = (dir / "swapped").string(), other = fifo.string();
+        for (;;) ::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
+    }
+
+    // 200 runs of 20 names, 4,000 openings: one by one and reading ahead.
+    const std::vector<std::string> names(20, "swapped");
+    const std::string listed = titled_entry("swapped", 16428, 1), refused = "tunepeek: unable to open input file: swapped\n";
+    bool released = false;
+    for (int i = 0; i < 200 && !released; ++i) {
+        const auto got = run(names, dir);
+        ASSERT_EQ(got.status, 0) << got;
+        // Every name is the file listed or the FIFO refused.
+        std::size_t entries = 0;
+        for (auto at = got.out.find(listed); at != std::string::npos; at = got.out.find(listed, at + 1)) ++entries;
+        std::size_t refusals = 0;
+        for (auto at = got.err.find(refused); at != std::string::npos; at = got.err.find(refused, at + 1)) ++refusals;
+        EXPECT_EQ(entries + refusals, names.size()) << got;
+        released = process_state(writer) != 'S';
+    }
+    ::kill(swapper, SIGKILL);
+    ::waitpid(swapper, nullptr, 0);
+    EXPECT_FALSE(released) << "the writer was released";
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+}
+
 TEST_F(faults, a_name_of_4000_bytes_is_shown_whole) {
     // Nineteen folders of 199 bytes and a file name of 200: 4,000 bytes in all.
     fs::path path = dir;
