@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <string>
@@ -24,22 +23,23 @@ inline int open_checked(const std::string& name, bool (*wanted)(mode_t), struct 
 #ifdef O_PATH
     // Linux: an O_PATH descriptor names the file without opening it (no
     // FIFO, no device is opened so), fstat tells its kind, and the file is
-    // opened through that descriptor: no other can take its place between
-    // the check and the opening. /proc/self/fd/N is that way in; where /proc
-    // is not mounted, the file is opened by name and checked as below.
-    static std::atomic<bool> no_proc{false};
-    if (!no_proc.load(std::memory_order_relaxed)) {
+    // opened through that descriptor, as /proc/self/fd/N: no other can take
+    // its place between the check and the opening. That folder is held from
+    // the first file on (a path through /proc/self costs more than the open
+    // itself); where /proc is not mounted, the file is opened by name and
+    // checked as below.
+    static const int descriptors = ::open("/proc/self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (descriptors >= 0) {
         const int path = ::open(name.c_str(), O_PATH | O_CLOEXEC);
         if (path < 0) return -1;
         int fd = -1;
         if (::fstat(path, &status) == 0 && wanted(status.st_mode)) {
-            char through[32] = "/proc/self/fd/";
-            *std::to_chars(through + 14, through + sizeof through - 1, path).ptr = '\0';
-            fd = ::open(through, reading);
-            if (fd < 0 && errno == ENOENT) no_proc.store(true, std::memory_order_relaxed);
+            char number[16];
+            *std::to_chars(number, number + sizeof number - 1, path).ptr = '\0';
+            fd = ::openat(descriptors, number, reading);
         }
         ::close(path);
-        if (!no_proc.load(std::memory_order_relaxed)) return fd;
+        return fd;
     }
 #endif
     // Elsewhere the descriptor opened by name must show the very file that
