@@ -20,7 +20,7 @@ int write_out(int stream, std::string& text) {
 // The platform's terminal characters, in the sink's words.
 leading_character on_terminal(std::string_view text) {
     const auto character = terminal_character_at(text);
-    return {character.length, character.printable};
+    return {character.length, character.printable, character.code_point};
 }
 
 }  // namespace

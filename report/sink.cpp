@@ -26,7 +26,8 @@ void put(sink& to, outside text) {
     for (auto rest = text.text; !rest.empty();) {
         const auto character = to.charset(rest);
         const auto length = std::clamp<std::size_t>(character.length, 1, rest.size());
-        append(to, character.printable ? rest.substr(0, length) : std::string_view("?"));
+        const bool shown = character.printable && !sets_text_direction(character.code_point);
+        append(to, shown ? rest.substr(0, length) : std::string_view("?"));
         rest.remove_prefix(length);
     }
 }

@@ -9,11 +9,24 @@
 namespace tunepeek {
 
 // The character at the front of some text, as a terminal takes it: its
-// length in bytes and whether the terminal shows it as what it is.
+// length in bytes, whether the terminal shows it as what it is, and its
+// Unicode code point where the terminal's charset tells it (0 otherwise).
 struct leading_character {
     std::size_t length;
     bool printable;
+    char32_t code_point = 0;
 };
+
+// The Unicode controls that set the direction of the text around them: the
+// marks (U+061C, U+200E, U+200F), embeddings and overrides (U+202A to
+// U+202E) and isolates (U+2066 to U+2069). Locales call them printable, yet
+// in a name or a tag they make a terminal show its letters in another
+// order than they are ("song", U+202E, "3pm.exe" shows as "songexe.mp3"),
+// so on a terminal they are masked like any unprintable character.
+constexpr bool sets_text_direction(char32_t code_point) {
+    return code_point == 0x061C || code_point == 0x200E || code_point == 0x200F ||
+           (code_point >= 0x202A && code_point <= 0x202E) || (code_point >= 0x2066 && code_point <= 0x2069);
+}
 
 // A terminal's characters: tells the one at the front of `text` (never
 // empty). The platform knows them (on POSIX by the locale); the console
@@ -73,7 +86,8 @@ inline void put(sink& to, std::string_view literal) { append(to, literal); }
 
 // Outside text goes byte for byte to a file or pipe; on a terminal every
 // character that the sink's charset does not call printable (a control, a
-// byte that begins no valid character) is shown as one '?'.
+// byte that begins no valid character), and every one that sets the text's
+// direction, is shown as one '?'.
 void put(sink& to, outside text);
 void put(sink& to, hex number);
 void put(sink& to, minutes_seconds time);
