@@ -103,7 +103,12 @@ bool argument_words::enter_response_file(const std::string& word) {
         warn(err_, "not enough memory for: ", outside{word});
         return true;  // the word is spent
     }
-    auto file = text_file::open(path);
+    // Windows asks for memory for the name it opens.
+    std::optional<text_file> file;
+    if (!open_with_memory(file, [&] { return text_file::open(path); })) {
+        warn(err_, "not enough memory for: ", outside{word});
+        return true;
+    }
     if (!file) return false;
     const auto identity = file->identity();
     if (std::any_of(nested_.begin(), nested_.end(), [&](const word_source& s) { return s.identity == identity; })) {

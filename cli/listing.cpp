@@ -2,6 +2,7 @@
 
 #include "platform/input_file.hpp"
 #include "platform/threads.hpp"
+#include "report/memory.hpp"
 
 namespace tunepeek {
 
@@ -104,7 +105,13 @@ read_ahead::shape read_ahead_shape() { return read_ahead::for_this_machine(); }
 
 void list_words(listing& list, word_queue& words) {
     const auto next_word = [&words](std::string& word, std::string& notes) { return words.next(word, notes); };
-    const auto open = [](const std::string& name) { return input_file::open(name); };
+    // A name that the platform has no memory to open with (Windows asks for
+    // some) cannot be opened, as one that the system refuses for want of it.
+    const auto open = [](const std::string& name) {
+        std::optional<input_file> file;
+        open_with_memory(file, [&] { return input_file::open(name); });
+        return file;
+    };
     bool listed = false;
 #ifdef TUNEPEEK_READ_AHEAD
     while (words.waiting() <= handful && words.take()) {

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
+#include <utility>
 
 namespace tunepeek {
 
@@ -39,6 +41,16 @@ bool with_memory(Step&& step) {
     step();
     return true;
 #endif
+}
+
+// Puts in `into` what `open` gives (an optional of a value that can be
+// moved, not assigned: an open file), where opening may need memory that
+// may not be had: false when it was refused, and `into` empty.
+template <typename Value, typename Open>
+bool open_with_memory(std::optional<Value>& into, Open&& open) {
+    return with_memory([&] {
+        if (auto opened = open()) into.emplace(std::move(*opened));
+    });
 }
 
 }  // namespace tunepeek

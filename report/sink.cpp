@@ -18,6 +18,10 @@ void append(sink& to, std::string_view piece) {
     if (to.overflow) to.overflow->spill(to, piece);
 }
 
+void put(sink& to, std::string_view literal) { append(to, literal); }
+
+void end_line(sink& to) { append(to, "\n"); }
+
 void put(sink& to, outside text) {
     if (!to.to_terminal) {
         append(to, text.text);

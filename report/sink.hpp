@@ -82,7 +82,8 @@ struct minutes_seconds {
     std::int64_t seconds;
 };
 
-inline void put(sink& to, std::string_view literal) { append(to, literal); }
+void put(sink& to, std::string_view literal);
+void end_line(sink& to);
 
 // Outside text goes byte for byte to a file or pipe; on a terminal every
 // character that the sink's charset does not call printable (a control, a
@@ -101,7 +102,7 @@ void put(sink& to, Number number) {
 template <typename... Parts>
 void line(sink& to, const Parts&... parts) {
     (put(to, parts), ...);
-    append(to, "\n");
+    end_line(to);
 }
 
 // One diagnostic: the program's name, the message, a newline.
