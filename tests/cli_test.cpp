@@ -272,7 +272,8 @@ TEST_F(program, a_terminal_gets_only_printable_characters_of_its_locale) {
 // it is one '?', in every locale; a pipe gets the bytes.
 TEST_F(program, a_terminal_gets_no_control_of_the_text_direction) {
     if (on_windows()) GTEST_SKIP() << "the terminal here is a POSIX pseudo-terminal";
-    const std::string name = "song\xe2\x80\xae" "3pm.exe", title = "a\xe2\x81\xa7" "b\xd8\x9c";
+    const std::string name = std::string("song\xe2\x80\xae") + "3pm.exe";
+    const std::string title = std::string("a\xe2\x81\xa7") + "b\xd8\x9c";
     write(name, one_second + id3v1_tag({title, "", "", "", "", 0, 255}));
     const auto listing = [&](const std::string& name_shown, const std::string& title_shown) {
         return result{"File   : " + name_shown + " (16K, 0:01s)\n" + mpeg1_info + "Title  : " + title_shown + "\n\n",

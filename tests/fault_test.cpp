@@ -186,7 +186,8 @@ TEST_F(faults, a_fifo_swapped_in_for_a_checked_file_is_not_opened_either) {
 
     // 200 runs of 20 names, 4,000 openings: one by one and reading ahead.
     const std::vector<std::string> names(20, "swapped");
-    const std::string listed = titled_entry("swapped", 16428, 1), refused = "tunepeek: unable to open input file: swapped\n";
+    const std::string listed = titled_entry("swapped", 16428, 1),
+                      refused = "tunepeek: unable to open input file: swapped\n";
     bool released = false;
     for (int i = 0; i < 200 && !released; ++i) {
         const auto got = run(names, dir);
@@ -399,13 +400,13 @@ protected:
                 continue;
             }
             ASSERT_EQ(got.status, 0) << got;
-            const bool reported = std::any_of(err.begin(), err.end(), [&](const std::string& l) { return l.starts_with(no_memory); });
+            const bool reported =
+                std::any_of(err.begin(), err.end(), [&](const std::string& l) { return l.starts_with(no_memory); });
             if (!reported) {
                 ASSERT_EQ(got, expected);
                 continue;
             }
-            for (const auto& l : err)
-                ASSERT_TRUE(l.starts_with(no_memory) || contains(expected_err, l)) << got;
+            for (const auto& l : err) ASSERT_TRUE(l.starts_with(no_memory) || contains(expected_err, l)) << got;
             for (const auto& l : lines_of(got.out))
                 ASSERT_TRUE(l.starts_with("Total  : ") || contains(expected_out, l)) << got;
         }
@@ -428,7 +429,8 @@ TEST_F(allocation_scan, one_by_one_no_refused_allocation_ends_a_run_by_a_signal)
     if (launcher::reads_every_run_ahead()) GTEST_SKIP() << "this build reads every run ahead: the test below";
     const refused_allocation_scan cases[] = {
         {"the usage text", {}},
-        {"-v, short and missing files, a long name", {"-v", "song", "short", "missing", "a song with a rather long name.mp3"}},
+        {"-v, short and missing files, a long name",
+         {"-v", "song", "short", "missing", "a song with a rather long name.mp3"}},
         {"a response file with a pattern and another response file", {"@list", "-v"}},
     };
     for (const auto& c : cases) scan(c, allocations(c.args) + 2);

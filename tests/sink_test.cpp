@@ -65,16 +65,17 @@ leading_character utf8_all_printable(std::string_view text) {
 
 TEST(outside_text, on_a_terminal_shows_each_control_of_the_text_direction_as_one_question_mark) {
     // U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069.
-    const char* const controls[] = {"\xd8\x9c", "\xe2\x80\x8e", "\xe2\x80\x8f", "\xe2\x80\xaa", "\xe2\x80\xab",
-                                    "\xe2\x80\xac", "\xe2\x80\xad", "\xe2\x80\xae", "\xe2\x81\xa6", "\xe2\x81\xa7",
-                                    "\xe2\x81\xa8", "\xe2\x81\xa9"};
+    const char* const controls[] = {"\xd8\x9c",     "\xe2\x80\x8e", "\xe2\x80\x8f", "\xe2\x80\xaa",
+                                    "\xe2\x80\xab", "\xe2\x80\xac", "\xe2\x80\xad", "\xe2\x80\xae",
+                                    "\xe2\x81\xa6", "\xe2\x81\xa7", "\xe2\x81\xa8", "\xe2\x81\xa9"};
     for (const std::string control : controls) {
         SCOPED_TRACE(control);
         EXPECT_EQ(shown("song" + control + "3pm.exe", utf8_all_printable, true), "song?3pm.exe");
         EXPECT_EQ(shown("song" + control + "3pm.exe", utf8_all_printable, false), "song" + control + "3pm.exe");
     }
-    // Their neighbours are letters and spaces: U+061B, U+200D, U+2029, U+202F, U+2065 unassigned, U+206A.
-    for (const std::string neighbour : {"\xd8\x9b", "\xe2\x80\x8d", "\xe2\x80\xa9", "\xe2\x80\xaf", "\xe2\x81\xa5", "\xe2\x81\xaa"})
+    // Their neighbours are left to the charset: U+061B, U+200D, U+2029, U+202F, U+2065, U+206A.
+    for (const std::string neighbour :
+         {"\xd8\x9b", "\xe2\x80\x8d", "\xe2\x80\xa9", "\xe2\x80\xaf", "\xe2\x81\xa5", "\xe2\x81\xaa"})
         EXPECT_EQ(shown("a" + neighbour, utf8_all_printable, true), "a" + neighbour);
 }
 

@@ -47,7 +47,9 @@ TEST(windows_terminal, characters_of_the_utf8_code_page_come_with_their_code_poi
     // The code page is read at the first character, so it is set before.
     // Wine gives a console only on a terminal (.ci/run runs this under one).
     if (!::SetConsoleOutputCP(CP_UTF8) || ::GetConsoleOutputCP() != CP_UTF8) GTEST_SKIP() << "no console";
-    const auto override = terminal_character_at("\xe2\x80\xae" "ab");
+    const auto override = terminal_character_at(
+        "\xe2\x80\xae"
+        "ab");
     EXPECT_EQ(override.length, 3u);
     EXPECT_EQ(override.code_point, U'\u202E');
     const auto face = terminal_character_at("\xf0\x9f\x98\x80");
