@@ -8,6 +8,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -205,6 +207,41 @@ TEST_F(faults, a_fifo_swapped_in_for_a_checked_file_is_not_opened_either) {
     EXPECT_FALSE(released) << "the writer was released";
     ::kill(writer, SIGKILL);
     ::waitpid(writer, nullptr, 0);
+}
+
+// Where /proc is not mounted (here: a tmpfs over it, in a mount namespace of
+// the test's own), files are checked and opened by name, as before there
+// was a way through /proc: a regular file is listed, a FIFO refused by its
+// type, and a FIFO as a response file still read.
+TEST_F(faults, without_proc_files_are_checked_and_opened_by_name) {
+    if (on_windows()) GTEST_SKIP() << "Windows knows no /proc";
+    write_file(dir / "song", silent_frames(mpeg1, 1) + id3v1_tag(titled));
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    const launcher::result expected{
+        titled_entry("song", 16428, 1) + titled_entry("song", 16428, 1) + "Total  : 2 files 32K 0:02s\n",
+        "tunepeek: unable to open input file: fifo\n", 0};
+    // The run is made in a child, which alone leaves /proc behind.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+            ::_exit(77);
+        const pid_t writer = ::fork();
+        if (writer == 0) {
+            const int fd = ::open((dir / "fifo").c_str(), O_WRONLY);
+            ::_exit(fd >= 0 && ::write(fd, "song\n", 5) == 5 ? 0 : 1);
+        }
+        for (int i = 0; i < 5000 && process_state(writer) != 'S'; ++i) ::usleep(1000);
+        // The FIFO named as a file is refused before the writer comes; as
+        // a response file it is read.
+        const auto got = run({"song", "fifo", "@fifo"}, dir);
+        ::waitpid(writer, nullptr, 0);
+        ::_exit(got == expected ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace may be made here";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run without /proc differs";
 }
 
 TEST_F(faults, a_name_of_4000_bytes_is_shown_whole) {
