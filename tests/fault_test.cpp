@@ -186,12 +186,13 @@ TEST_F(faults, a_fifo_swapped_in_for_a_checked_file_is_not_opened_either) {
         for (;;) ::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
     }
 
-    // 200 runs of 20 names, 4,000 openings: one by one and reading ahead.
-    const std::vector<std::string> names(20, "swapped");
+    // 200 runs, 4,000 openings: of 8 names, listed one by one, and of 32, read ahead.
+    const std::vector<std::string> few(8, "swapped"), many(32, "swapped");
     const std::string listed = titled_entry("swapped", 16428, 1),
                       refused = "tunepeek: unable to open input file: swapped\n";
     bool released = false;
     for (int i = 0; i < 200 && !released; ++i) {
+        const auto& names = i % 2 == 0 ? few : many;
         const auto got = run(names, dir);
         ASSERT_EQ(got.status, 0) << got;
         // Every name is the file listed or the FIFO refused.
@@ -220,26 +221,27 @@ TEST_F(faults, without_proc_files_are_checked_and_opened_by_name) {
     const launcher::result expected{
         titled_entry("song", 16428, 1) + titled_entry("song", 16428, 1) + "Total  : 2 files 32K 0:02s\n",
         "tunepeek: unable to open input file: fifo\n", 0};
-    // The run is made in a child, which alone leaves /proc behind.
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        const int fd = ::open((dir / "fifo").c_str(), O_WRONLY);
+        ::_exit(fd >= 0 && ::write(fd, "song\n", 5) == 5 ? 0 : 1);
+    }
+    for (int i = 0; i < 5000 && process_state(writer) != 'S'; ++i) ::usleep(1000);
+    ASSERT_EQ(process_state(writer), 'S') << "the writer never came to wait";
+    // The run is made in a child, which alone leaves /proc behind. The FIFO
+    // named as a file is refused before its writer is released; as a
+    // response file it is read.
     const pid_t child = ::fork();
     if (child == 0) {
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
             ::_exit(77);
-        const pid_t writer = ::fork();
-        if (writer == 0) {
-            const int fd = ::open((dir / "fifo").c_str(), O_WRONLY);
-            ::_exit(fd >= 0 && ::write(fd, "song\n", 5) == 5 ? 0 : 1);
-        }
-        for (int i = 0; i < 5000 && process_state(writer) != 'S'; ++i) ::usleep(1000);
-        // The FIFO named as a file is refused before the writer comes; as
-        // a response file it is read.
-        const auto got = run({"song", "fifo", "@fifo"}, dir);
-        ::waitpid(writer, nullptr, 0);
-        ::_exit(got == expected ? 0 : 1);
+        ::_exit(run({"song", "fifo", "@fifo"}, dir) == expected ? 0 : 1);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
+    ::kill(writer, SIGKILL);  // if the run never came to it
+    ::waitpid(writer, nullptr, 0);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace may be made here";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run without /proc differs";
 }
