@@ -14,8 +14,12 @@ leading_character bytes_but_controls(std::string_view text) {
 }
 
 void append(sink& to, std::string_view piece) {
-    if (with_memory([&] { to.text += piece; })) return;
-    if (to.overflow) to.overflow->spill(to, piece);
+    // Once a line has gone out for want of memory, the rest of it follows
+    // at once, so that no other text comes into it.
+    if (!to.spilling && with_memory([&] { to.text += piece; })) return;
+    if (!to.overflow) return;
+    to.spilling = !piece.ends_with('\n');
+    to.overflow->spill(to, piece);
 }
 
 void put(sink& to, std::string_view literal) { append(to, literal); }

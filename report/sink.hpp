@@ -61,6 +61,7 @@ struct sink {
     bool to_terminal = false;
     terminal_charset charset = bytes_but_controls;
     spill_target* overflow = nullptr;
+    bool spilling = false;  // the line being written has gone to `overflow`
 };
 
 // Adds `piece` to the sink's text, or spills it where there is no memory for it.

@@ -378,12 +378,13 @@ TEST_F(faults, short_of_memory_only_the_frame_buffer_is_fatal) {
     }
 }
 
-// A run with its K-th allocation refused, for each K that the run reaches
-// (support/refuse_memory.cpp, preloaded): none may end by a signal. Each
-// ends as the run with memory to spare (the refusal was absorbed: a
-// reserve not had, output written sooner), or with "not enough memory for:"
-// and its word among the diagnostics and that word's entry missing, or with
-// the one fatal error.
+// A run with its K-th allocation refused, for each K that the run reaches,
+// and again with every allocation from the K-th on refused, as memory that
+// has run out stays out (support/refuse_memory.cpp, preloaded): none may
+// end by a signal. Each ends as the run with memory to spare (the refusal
+// was absorbed: a reserve not had, output written sooner), or with "not
+// enough memory for:" and its word among the diagnostics and that word's
+// entry missing, or with the one fatal error.
 struct refused_allocation_scan {
     const char* name;
     std::vector<std::string> args;
@@ -419,36 +420,45 @@ protected:
         return count;
     }
 
-    // Runs `args` with each allocation from the first to `last` refused in turn.
+    // Runs `args` with each allocation from the first to `last` refused in
+    // turn, then with all from each on. Not all from those of the start-up
+    // on (a run without arguments makes no others): they are the C++
+    // runtimes' reserves for exceptions, without which no refusal could be
+    // reported.
     void scan(const refused_allocation_scan& c, std::uint64_t last) {
         SCOPED_TRACE(c.name);
         const auto expected = run(c.args, dir);
         ASSERT_EQ(expected.status, 0);
-        const auto expected_out = lines_of(expected.out), expected_err = lines_of(expected.err);
-        const std::string no_memory = "tunepeek: not enough memory for: ";
-        const std::string fatal = "tunepeek: fatal error, no memory for frame buffer";
-        for (std::uint64_t k = 1; k <= last; ++k) {
-            SCOPED_TRACE("allocation " + std::to_string(k) + " refused");
-            launcher::options how;
-            how.environment = {{"LD_PRELOAD", REFUSE_MEMORY_LIBRARY}, {"TUNEPEEK_REFUSE_AT", std::to_string(k)}};
-            const auto got = run(c.args, dir, how);
-            ASSERT_LT(got.status, 128) << got;
-            const auto err = lines_of(got.err);
-            if (got.status == 1) {
-                ASSERT_TRUE(!err.empty() && err.back() == fatal) << got;
-                continue;
-            }
-            ASSERT_EQ(got.status, 0) << got;
-            const bool reported =
-                std::any_of(err.begin(), err.end(), [&](const std::string& l) { return l.starts_with(no_memory); });
-            if (!reported) {
-                ASSERT_EQ(got, expected);
-                continue;
-            }
-            for (const auto& l : err) ASSERT_TRUE(l.starts_with(no_memory) || contains(expected_err, l)) << got;
-            for (const auto& l : lines_of(got.out))
-                ASSERT_TRUE(l.starts_with("Total  : ") || contains(expected_out, l)) << got;
+        const auto start_up = allocations({});
+        for (std::uint64_t k = 1; k <= last; ++k) refuse(c, expected, k, false);
+        for (std::uint64_t k = start_up + 1; k <= last; ++k) refuse(c, expected, k, true);
+    }
+
+    void refuse(const refused_allocation_scan& c, const launcher::result& expected, std::uint64_t k, bool on) {
+        SCOPED_TRACE("allocation " + std::to_string(k) + (on ? " and all after it" : "") + " refused");
+        launcher::options how;
+        how.environment = {{"LD_PRELOAD", REFUSE_MEMORY_LIBRARY},
+                           {"TUNEPEEK_REFUSE_AT", std::to_string(k)},
+                           {"TUNEPEEK_REFUSE_ON", on ? "1" : "0"}};
+        const auto got = run(c.args, dir, how);
+        ASSERT_LT(got.status, 128) << got;
+        const auto err = lines_of(got.err);
+        if (got.status == 1) {
+            ASSERT_TRUE(!err.empty() && err.back() == "tunepeek: fatal error, no memory for frame buffer") << got;
+            return;
         }
+        ASSERT_EQ(got.status, 0) << got;
+        const std::string no_memory = "tunepeek: not enough memory for: ";
+        const bool reported =
+            std::any_of(err.begin(), err.end(), [&](const std::string& l) { return l.starts_with(no_memory); });
+        if (!reported) {
+            ASSERT_EQ(got, expected);
+            return;
+        }
+        const auto expected_out = lines_of(expected.out), expected_err = lines_of(expected.err);
+        for (const auto& l : err) ASSERT_TRUE(l.starts_with(no_memory) || contains(expected_err, l)) << got;
+        for (const auto& l : lines_of(got.out))
+            ASSERT_TRUE(l.starts_with("Total  : ") || contains(expected_out, l)) << got;
     }
 
     static std::vector<std::string> lines_of(const std::string& text) {

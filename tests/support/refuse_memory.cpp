@@ -5,7 +5,8 @@
 //   of N bytes or more, as a system without that much memory left would.
 // - TUNEPEEK_REFUSE_AT=K: the K-th allocation of the run (counted from 1,
 //   over every thread) is refused, and only that one, so that a scan of K
-//   reaches every place that asks for memory.
+//   reaches every place that asks for memory; with TUNEPEEK_REFUSE_ON=1,
+//   that one and every one after it.
 // - TUNEPEEK_COUNT_TO=FILE: at exit, the number of allocations the run
 //   asked for is written to FILE, so that a scan knows where to stop.
 
@@ -36,8 +37,10 @@ std::uint64_t setting(const char* name, std::uint64_t otherwise) {
 bool refused(std::size_t size) {
     static const std::uint64_t refused_from = setting("TUNEPEEK_REFUSE_FROM", SIZE_MAX);
     static const std::uint64_t refused_at = setting("TUNEPEEK_REFUSE_AT", 0);
+    static const bool refused_on = setting("TUNEPEEK_REFUSE_ON", 0) != 0;
     const auto count = allocations.fetch_add(1) + 1;
-    if (size < refused_from && count != refused_at) return false;
+    const bool at = refused_on ? refused_at != 0 && count >= refused_at : count == refused_at;
+    if (size < refused_from && !at) return false;
     errno = ENOMEM;
     return true;
 }
