@@ -126,6 +126,16 @@ TEST_F(faults, empty_files_and_names_that_lead_to_no_file) {
     EXPECT_EQ(got.status, 0);
 }
 
+// A child process of the test's, ended when the test leaves its scope.
+struct child {
+    pid_t pid;
+    ~child() {
+        if (pid <= 0) return;
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+};
+
 // The scheduling state of a process ('S': asleep, here in a blocking open).
 char process_state(pid_t pid) {
     std::ifstream stat_file("/proc/" + std::to_string(pid) + "/stat");
@@ -170,44 +180,46 @@ TEST_F(faults, a_fifo_is_not_opened_so_its_waiting_writer_keeps_its_data) {
 // opened, so the writer keeps waiting.
 TEST_F(faults, a_fifo_swapped_in_for_a_checked_file_is_not_opened_either) {
     if (on_windows()) GTEST_SKIP() << "Windows knows no FIFO on disk";
-    write_file(dir / "swapped", silent_frames(mpeg1, 1) + id3v1_tag(titled));
-    const auto fifo = dir / "other";
+    const auto file = (dir / "swapped").string(), fifo = (dir / "other").string();
+    write_file(file, silent_frames(mpeg1, 1) + id3v1_tag(titled));
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const pid_t writer = ::fork();
-    if (writer == 0) {
+    const auto swap = [&] { return ::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, fifo.c_str(), RENAME_EXCHANGE); };
+    ASSERT_TRUE(swap() == 0 && swap() == 0) << "the file system cannot exchange two names";
+    const child writer{::fork()};
+    if (writer.pid == 0) {
         const int fd = ::open(fifo.c_str(), O_WRONLY);
         ::_exit(fd >= 0 ? 0 : 1);
     }
-    for (int i = 0; i < 5000 && process_state(writer) != 'S'; ++i) ::usleep(1000);
-    ASSERT_EQ(process_state(writer), 'S') << "the writer never came to wait";
-    const pid_t swapper = ::fork();
-    if (swapper == 0) {
-        const auto file = (dir / "swapped").string(), other = fifo.string();
-        for (;;) ::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
-    }
+    for (int i = 0; i < 5000 && process_state(writer.pid) != 'S'; ++i) ::usleep(1000);
+    ASSERT_EQ(process_state(writer.pid), 'S') << "the writer never came to wait";
+    const child swapper{::fork()};
+    if (swapper.pid == 0)
+        for (;;) swap();
 
     // 200 runs, 4,000 openings: of 8 names, listed one by one, and of 32, read ahead.
     const std::vector<std::string> few(8, "swapped"), many(32, "swapped");
     const std::string listed = titled_entry("swapped", 16428, 1),
                       refused = "tunepeek: unable to open input file: swapped\n";
-    bool released = false;
-    for (int i = 0; i < 200 && !released; ++i) {
+    std::size_t entries = 0, refusals = 0;
+    for (int i = 0; i < 200 && process_state(writer.pid) == 'S'; ++i) {
         const auto& names = i % 2 == 0 ? few : many;
         const auto got = run(names, dir);
         ASSERT_EQ(got.status, 0) << got;
         // Every name is the file listed or the FIFO refused.
-        std::size_t entries = 0;
-        for (auto at = got.out.find(listed); at != std::string::npos; at = got.out.find(listed, at + 1)) ++entries;
-        std::size_t refusals = 0;
-        for (auto at = got.err.find(refused); at != std::string::npos; at = got.err.find(refused, at + 1)) ++refusals;
-        EXPECT_EQ(entries + refusals, names.size()) << got;
-        released = process_state(writer) != 'S';
+        const auto count = [](const std::string& text, const std::string& part) {
+            std::size_t found = 0;
+            for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++found;
+            return found;
+        };
+        const auto listed_now = count(got.out, listed), refused_now = count(got.err, refused);
+        EXPECT_EQ(listed_now + refused_now, names.size()) << got;
+        entries += listed_now;
+        refusals += refused_now;
     }
-    ::kill(swapper, SIGKILL);
-    ::waitpid(swapper, nullptr, 0);
-    EXPECT_FALSE(released) << "the writer was released";
-    ::kill(writer, SIGKILL);
-    ::waitpid(writer, nullptr, 0);
+    EXPECT_EQ(process_state(writer.pid), 'S') << "the writer was released";
+    // The names did trade places while they were listed.
+    EXPECT_GT(entries, 0u);
+    EXPECT_GT(refusals, 0u);
 }
 
 // Where /proc is not mounted (here: a tmpfs over it, in a mount namespace of
@@ -221,27 +233,25 @@ TEST_F(faults, without_proc_files_are_checked_and_opened_by_name) {
     const launcher::result expected{
         titled_entry("song", 16428, 1) + titled_entry("song", 16428, 1) + "Total  : 2 files 32K 0:02s\n",
         "tunepeek: unable to open input file: fifo\n", 0};
-    const pid_t writer = ::fork();
-    if (writer == 0) {
+    const child writer{::fork()};
+    if (writer.pid == 0) {
         const int fd = ::open((dir / "fifo").c_str(), O_WRONLY);
         ::_exit(fd >= 0 && ::write(fd, "song\n", 5) == 5 ? 0 : 1);
     }
-    for (int i = 0; i < 5000 && process_state(writer) != 'S'; ++i) ::usleep(1000);
-    ASSERT_EQ(process_state(writer), 'S') << "the writer never came to wait";
+    for (int i = 0; i < 5000 && process_state(writer.pid) != 'S'; ++i) ::usleep(1000);
+    ASSERT_EQ(process_state(writer.pid), 'S') << "the writer never came to wait";
     // The run is made in a child, which alone leaves /proc behind. The FIFO
     // named as a file is refused before its writer is released; as a
     // response file it is read.
-    const pid_t child = ::fork();
-    if (child == 0) {
+    const pid_t run_without_proc = ::fork();
+    if (run_without_proc == 0) {
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
             ::_exit(77);
         ::_exit(run({"song", "fifo", "@fifo"}, dir) == expected ? 0 : 1);
     }
     int status = 0;
-    ::waitpid(child, &status, 0);
-    ::kill(writer, SIGKILL);  // if the run never came to it
-    ::waitpid(writer, nullptr, 0);
+    ::waitpid(run_without_proc, &status, 0);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace may be made here";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run without /proc differs";
 }
