@@ -228,6 +228,9 @@ TEST_F(faults, a_fifo_swapped_in_for_a_checked_file_is_not_opened_either) {
 // type, and a FIFO as a response file still read.
 TEST_F(faults, without_proc_files_are_checked_and_opened_by_name) {
     if (on_windows()) GTEST_SKIP() << "Windows knows no /proc";
+#ifdef UNDER_SANITIZER
+    GTEST_SKIP() << "the sanitizers' runtime reads the process's maps in /proc";
+#endif
     write_file(dir / "song", silent_frames(mpeg1, 1) + id3v1_tag(titled));
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
     const launcher::result expected{
