@@ -16,7 +16,14 @@ leading_character bytes_but_controls(std::string_view text) {
 void append(sink& to, std::string_view piece) {
     // Once a line has gone out for want of memory, the rest of it follows
     // at once, so that no other text comes into it.
-    if (!to.spilling && with_memory([&] { to.text += piece; })) return;
+    if (!to.spilling) {
+        const auto growth = string_growth(to.text, to.text.size() + piece.size());
+        if (growth == 0) {
+            to.text += piece;  // it fits: no memory asked for
+            return;
+        }
+        if (with_memory([&] { to.text += piece; }, growth)) return;
+    }
     if (!to.overflow) return;
     to.spilling = !piece.ends_with('\n');
     to.overflow->spill(to, piece);
