@@ -387,11 +387,17 @@ std::string refuse_memory_library() {
     return other != nullptr && *other != '\0' ? other : REFUSE_MEMORY_LIBRARY;
 }
 
-TEST_F(faults, short_of_memory_only_the_frame_buffer_is_fatal) {
-    if (on_windows()) GTEST_SKIP() << "a library preloaded into Wine would refuse Wine's memory";
+// Why that library cannot be preloaded into the program under test; empty where it can.
+std::string why_no_preloading() {
+    if (on_windows()) return "a library preloaded into Wine would refuse Wine's memory";
     if (launcher::under_qemu() && !launcher::setting("TUNEPEEK_REFUSE_MEMORY_LIBRARY"))
-        GTEST_SKIP() << "under qemu-user the library must be one built for the program's processor "
-                        "(TUNEPEEK_REFUSE_MEMORY_LIBRARY)";
+        return "under qemu-user the library must be one built for the program's processor "
+               "(TUNEPEEK_REFUSE_MEMORY_LIBRARY)";
+    return "";
+}
+
+TEST_F(faults, short_of_memory_only_the_frame_buffer_is_fatal) {
+    if (const auto reason = why_no_preloading(); !reason.empty()) GTEST_SKIP() << reason;
 #ifdef UNDER_SANITIZER
     GTEST_SKIP() << "the sanitizer's allocator takes the place of malloc";
 #endif
@@ -444,7 +450,7 @@ struct refused_allocation_scan {
 class allocation_scan : public faults {
 protected:
     void SetUp() override {
-        if (on_windows()) GTEST_SKIP() << "a library preloaded into Wine would refuse Wine's memory";
+        if (const auto reason = why_no_preloading(); !reason.empty()) GTEST_SKIP() << reason;
 #ifdef UNDER_SANITIZER
         GTEST_SKIP() << "the sanitizer's allocator takes the place of malloc";
 #endif
@@ -464,7 +470,8 @@ protected:
     // How many allocations the run makes, with none refused.
     std::uint64_t allocations(const std::vector<std::string>& args) {
         launcher::options how;
-        how.environment = {{"LD_PRELOAD", REFUSE_MEMORY_LIBRARY}, {"TUNEPEEK_COUNT_TO", (dir / "count").string()}};
+        how.preload = refuse_memory_library();
+        how.environment = {{"TUNEPEEK_COUNT_TO", (dir / "count").string()}};
         run(args, dir, how);
         std::uint64_t count = 0;
         std::ifstream(dir / "count") >> count;
@@ -488,8 +495,8 @@ protected:
     void refuse(const refused_allocation_scan& c, const launcher::result& expected, std::uint64_t k, bool on) {
         SCOPED_TRACE("allocation " + std::to_string(k) + (on ? " and all after it" : "") + " refused");
         launcher::options how;
-        how.environment = {{"LD_PRELOAD", REFUSE_MEMORY_LIBRARY},
-                           {"TUNEPEEK_REFUSE_AT", std::to_string(k)},
+        how.preload = refuse_memory_library();
+        how.environment = {{"TUNEPEEK_REFUSE_AT", std::to_string(k)},
                            {"TUNEPEEK_REFUSE_ON", on ? "1" : "0"}};
         const auto got = run(c.args, dir, how);
         ASSERT_LT(got.status, 128) << got;
