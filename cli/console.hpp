@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "read_ahead/entry_record.hpp"
 #include "report/sink.hpp"
 
 namespace tunepeek {
@@ -28,6 +29,13 @@ public:
     // Writes `text` to standard output at once, without holding it (so
     // without memory); may end the run as sync() does.
     void write_out_now(std::string_view text);
+    // From now on, keeps what is listed in `record` (a worker's console),
+    // each sync ending a step, as the report's thread will write it; null
+    // ends that.
+    void record_into(entry_record* record) { record_ = record; }
+    // Ends the record with the text given since the last sync.
+    void end_record();
+
     // The one diagnostic that ends the run (status 1): written without
     // memory, since it may be the want of memory that it reports.
     [[noreturn]] void fatal(std::string_view message);
@@ -41,6 +49,7 @@ private:
     int err_stream_;
     bool out_room_asked_ = false;
     bool out_blocks_ = false;  // standard output is written in blocks
+    entry_record* record_ = nullptr;
 };
 
 }  // namespace tunepeek

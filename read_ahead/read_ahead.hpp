@@ -1,0 +1,144 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "read_ahead/entry_record.hpp"
+#include "read_ahead/request_watch.hpp"
+
+namespace tunepeek {
+
+// One word in command-line order, with the entry made of it.
+struct listed_word {
+    std::string word;
+    std::string notes;     // the argument words' diagnostics, due just before this word's entry
+    bool verbose = false;  // whether the entry is made as after -v
+    entry_record record;
+};
+
+// Makes the files' entries ahead of the report. The thread that writes the
+// report takes the words from their source into a window of numbered slots
+// (at most `window` words, which bounds what is held), a batch at a time;
+// worker threads take the slots and make each word's entry into its
+// record; the report's thread takes the slots in order. It makes a slot's
+// entry itself when no worker has taken it, so it never waits for a worker
+// that is not already on its file, and a short run starts no thread.
+//
+// Workers start as words wait unclaimed, one more at a time, up to the
+// processors less one while the files come from the cache. Once a request
+// is seen to wait (request_watch), they start and wake up to the bound,
+// whatever the processors, and take one file at a time. A request that
+// failed for want of a resource leaves its word to the report's thread,
+// which lists it one by one, and halves the workers' requests in flight.
+class read_ahead {
+public:
+    // Fills the next word, its notes and its `verbose`; false at the end
+    // (with the diagnostics given after the last word in `notes`).
+    using word_source = std::function<bool(listed_word& into)>;
+    // Makes a word's entry into its record, its requests watched by
+    // `watch`; called on the workers at the same time, and on the report's
+    // thread.
+    using entry_maker = std::function<void(listed_word& word, request_watch& watch)>;
+
+    struct shape {
+        std::size_t window;          // words held at most
+        unsigned bound;              // workers at most: the files in flight while requests wait
+        std::size_t batch;           // words a worker takes at a time while none waits
+        unsigned awake_when_cached;  // workers awake at most while no request waits
+        // Files the report's thread makes itself before a worker starts,
+        // unless a request waits: threads that cost more than they save.
+        std::size_t files_before_workers;
+    };
+    // What suits this machine (platform/threads.hpp).
+    static shape for_this_machine();
+
+    // `prepare` runs on each worker as it starts, so that what a worker
+    // holds it holds from then on (false: it cannot make entries, and ends).
+    read_ahead(const shape& how, word_source words, entry_maker make, std::function<bool()> prepare);
+    ~read_ahead();
+    read_ahead(const read_ahead&) = delete;
+    read_ahead& operator=(const read_ahead&) = delete;
+
+    // False when there is no memory for the window: nothing has been taken
+    // from the source then.
+    bool start();
+    // The next word in order, its entry made (but where its record is not
+    // complete); nullptr after the last. Valid until the next call.
+    listed_word* next();
+    // The diagnostics given after the last word, once next() gave nullptr.
+    const std::string& closing_notes() const { return closing_notes_; }
+    // Stops the workers' requests for the rest of the run and waits until
+    // none is in flight: for the report's thread, whose own request failed
+    // for want of a resource, so that it may try once more as one by one.
+    void hold_workers();
+
+private:
+    struct slot {
+        std::atomic<bool> made{false};
+        listed_word entry;
+    };
+    slot& at(std::uint64_t index) { return slots_[index % how_.window]; }
+    void fill();
+    void work();
+    void make_on_worker(std::uint64_t index, bool& waited);
+    void make_here(std::uint64_t index);
+    void made(std::uint64_t index);
+    void note_wait(bool& waited, bool now);
+    void wait_until_made(std::uint64_t index);
+    bool requests_wait() const { return waiting_.load() > 0; }
+    // Whether starting workers pays: a request waits, or the run is long.
+    bool workers_pay() const { return requests_wait() || made_here_ >= how_.files_before_workers; }
+    unsigned workers_awake() const { return started_.load() - sleeping_.load() - ended_.load(); }
+    unsigned workers_allowed() const { return requests_wait() ? how_.bound : how_.awake_when_cached; }
+    std::uint64_t unclaimed() const { return published_.load() - claimed_.load(); }
+    void add_worker();
+    void start_worker();
+
+    const shape how_;
+    word_source words_;
+    entry_maker make_;
+    std::function<bool()> prepare_;
+    std::unique_ptr<slot[]> slots_;
+    std::unique_ptr<std::thread[]> workers_;
+
+    // This thread's: the words handed out by next(), the entries it made
+    // itself, whether its last one waited, and the source's end.
+    std::uint64_t consumed_ = 0;
+    std::uint64_t made_here_ = 0;
+    bool waited_here_ = false;
+    bool entry_given_ = false;
+    bool words_ended_ = false;
+    std::string closing_notes_;
+    // Words put in the window, and taken to be made.
+    std::atomic<std::uint64_t> published_{0};
+    std::atomic<std::uint64_t> claimed_{0};
+
+    // Starting: one thread at a time starts one, under start_.
+    std::mutex start_;
+    bool no_more_workers_ = false;  // under start_
+    std::atomic<unsigned> started_{0};
+    std::atomic<unsigned> ended_{0};  // workers that could not prepare
+
+    // Requests: the threads whose last file waited, the workers' requests
+    // in flight and how many may be.
+    std::atomic<unsigned> waiting_{0};
+    std::atomic<unsigned> in_flight_{0};
+    std::atomic<unsigned> most_in_flight_;
+
+    // Sleeping, and what the sleepers wait for.
+    std::mutex sleep_;
+    bool stopping_ = false;  // under sleep_
+    std::condition_variable work_arrived_, slot_made_;
+    std::atomic<unsigned> sleeping_{0};
+    static constexpr std::uint64_t nothing = UINT64_MAX;
+    std::atomic<std::uint64_t> awaited_{nothing};  // the slot the report's thread sleeps for
+};
+
+}  // namespace tunepeek

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <span>
+
+#include "platform/byte_source.hpp"
+#include "platform/threads.hpp"
+
+namespace tunepeek {
+
+// What one thread's requests for one file showed: whether one waited (on
+// a disk, a share, a stick) and whether one failed for want of a resource
+// rather than for what the file is. Judged by wall time, which every file
+// system shows and which the monotonic clock gives without a system call.
+struct request_watch {
+    // The cache answers an open or a read in a few microseconds (the slowest
+    // of thousands under load: some 30); a request to a device or over a
+    // network takes a hundred and more.
+    static constexpr std::chrono::microseconds waits_from{50};
+
+    bool waited = false;
+    bool short_of_resources = false;
+
+    // Runs the request, whose result tests false when it failed.
+    template <typename Request>
+    auto operator()(Request&& request) {
+        forget_last_failure();
+        const auto start = std::chrono::steady_clock::now();
+        auto result = request();
+        if (std::chrono::steady_clock::now() - start >= waits_from) waited = true;
+        if (!succeeded(result) && failed_for_want_of_resources()) short_of_resources = true;
+        return result;
+    }
+
+private:
+    template <typename Result>
+    static bool succeeded(const Result& result) {
+        return static_cast<bool>(result);
+    }
+    static bool succeeded(std::int64_t count) { return count >= 0; }
+};
+
+// A file whose reads are watched.
+class watched_file final : public byte_source {
+public:
+    watched_file(byte_source& file, request_watch& watch) : file_(file), watch_(watch) {}
+    std::int64_t size() const override { return file_.size(); }
+    std::int64_t read_at(std::int64_t offset, std::span<std::byte> into) override {
+        return watch_([&] { return file_.read_at(offset, into); });
+    }
+
+private:
+    byte_source& file_;
+    request_watch& watch_;
+};
+
+}  // namespace tunepeek
