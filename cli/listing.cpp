@@ -84,13 +84,16 @@ namespace {
 
 #ifdef TUNEPEEK_READ_AHEAD
 #ifdef TUNEPEEK_ALWAYS_READ_AHEAD
-// The tests' build: every run reads ahead, through a window so small that
-// it wraps, fills and waits, with workers from the first file.
-constexpr std::size_t handful = 0;
-read_ahead::shape read_ahead_shape() { return {3, 3, 2, 2, 0}; }
+// The tests' build: every run reads ahead from its first file, through a
+// window so small that it wraps, fills and waits.
+constexpr std::size_t first_one_by_one = 0;
+read_ahead::shape read_ahead_shape() { return {3, 3, 2, 2}; }
 #else
-// One word is listed one by one: the window would cost more than it saves.
-constexpr std::size_t handful = 1;
+// A run begins one by one, until a request waits: for its first files
+// the threads' start costs more than they save (measured: 100 cached files
+// took 1.1 to 1.3 times as long with workers from the 16th to the 64th
+// file as one by one; 300 files 0.7 to 0.86 times).
+constexpr std::size_t first_one_by_one = 128;
 read_ahead::shape read_ahead_shape() { return read_ahead::for_this_machine(); }
 #endif
 #endif
@@ -100,13 +103,16 @@ read_ahead::shape read_ahead_shape() { return read_ahead::for_this_machine(); }
 void list_words(listing& list, word_queue& words) {
     const auto next_word = [&words](std::string& word, std::string& notes) { return words.next(word, notes); };
     const auto open = [](const std::string& name) { return input_file::open(name); };
-    bool listed = false;
 #ifdef TUNEPEEK_READ_AHEAD
-    while (words.waiting() <= handful && words.take()) {
-    }
-    if (!words.ended()) listed = list_ahead(list, read_ahead_shape(), next_word, open);
+    request_watch watch;
+    std::size_t files = 0;
+    const auto watched_open = [&watch, &open](const std::string& name) { return watch([&] { return open(name); }); };
+    // The opens' watch spans the files listed one by one.
+    const auto ahead_pays = [&] { return watch.waited() || ++files >= first_one_by_one; };
+    if (first_one_by_one > 0 && !list_one_by_one(list, next_word, watched_open, ahead_pays)) return;
+    if (list_ahead(list, read_ahead_shape(), next_word, open)) return;
 #endif
-    if (!listed) list_one_by_one(list, next_word, open);
+    list_one_by_one(list, next_word, open);
 }
 
 #ifdef TUNEPEEK_READ_AHEAD

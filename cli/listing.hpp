@@ -57,7 +57,6 @@ public:
     // the diagnostics given after the last word.
     bool next(std::string& word, std::string& notes);
     std::size_t waiting() const { return pending_.size() - first_pending_ + (first_word_ ? 1 : 0); }
-    bool ended() const { return ended_; }
 
 private:
     sink notes_;

@@ -25,8 +25,6 @@ read_ahead::shape read_ahead::for_this_machine() {
     // processor the report's thread lists every file itself until a
     // request waits.
     how.awake_when_cached = processors - 1;
-    // A thread costs about what listing a few dozen cached files does.
-    how.files_before_workers = 32;
     return how;
 }
 
@@ -40,12 +38,9 @@ read_ahead::~read_ahead() {
         const std::lock_guard lock(start_);
         no_more_workers_ = true;
     }
-    {
-        const std::lock_guard lock(sleep_);
-        stopping_ = true;
-    }
-    work_arrived_.notify_all();
+    stopping_.store(true);
     const unsigned started = started_.load();
+    wakes_.release(started);
     for (unsigned i = 0; i < started; ++i)
         if (workers_[i].joinable()) workers_[i].join();
 }
@@ -58,18 +53,41 @@ bool read_ahead::start() {
     });
 }
 
-// Wakes or starts one more worker, where one more may be awake and words
-// wait that it would take.
+// Wakes or starts one more worker, where one more may be awake and enough
+// words wait.
 void read_ahead::add_worker() {
     if (workers_awake() >= workers_allowed() || most_in_flight_.load() == 0) return;
-    const auto waiting_words = unclaimed();
-    if (waiting_words == 0 || (!requests_wait() && waiting_words < how_.batch)) return;
-    if (sleeping_.load() > 0) {
-        const std::lock_guard lock(sleep_);
-        work_arrived_.notify_one();
-        return;
+    // While the files come from the cache, a worker is added only for a
+    // few batches' worth: the workers awake grow while words pile up, not
+    // each time the report's thread gives a handful more.
+    const std::size_t worth = requests_wait() ? 1 : std::max<std::size_t>(1, std::min(how_.window / 2, 4 * how_.batch));
+    if (unclaimed() < worth) return;
+    if (sleeping_.load() > 0)
+        wake_workers(false);
+    else
+        start_worker();
+}
+
+// Wakes one sleeping worker, or as many as there are words unclaimed.
+void read_ahead::wake_workers(bool all) {
+    const auto wanted = all ? unclaimed() : 1;
+    unsigned woken = 0;
+    for (auto asleep = sleeping_.load(); asleep > 0 && woken < wanted; asleep = sleeping_.load())
+        if (sleeping_.compare_exchange_weak(asleep, asleep - 1)) ++woken;
+    if (woken > 0) wakes_.release(woken);
+}
+
+// Sleeps until woken, unless words came meanwhile that this worker may take.
+void read_ahead::sleep() {
+    sleeping_.fetch_add(1);
+    if (unclaimed() > 0 && workers_awake() < workers_allowed() && most_in_flight_.load() > 0) {
+        // Awake again, unless a waker counted this worker woken already.
+        auto asleep = sleeping_.load();
+        while (asleep > 0 && !sleeping_.compare_exchange_weak(asleep, asleep - 1)) {
+        }
+        if (asleep > 0) return;
     }
-    start_worker();
+    wakes_.acquire();
 }
 
 // One thread starts a worker at a time; the others go on with their work.
@@ -107,7 +125,7 @@ void read_ahead::fill() {
         // The workers awake take the new words as they finish their
         // batches; one is added only when none is, or a source that is
         // slow to give its words would keep them waiting.
-        if (workers_awake() == 0 && workers_pay()) add_worker();
+        if (workers_awake() == 0) add_worker();
     }
 }
 
@@ -121,19 +139,13 @@ void read_ahead::note_wait(bool& waited, bool now) {
         return;
     }
     if (waiting_.fetch_add(1) != 0) return;
-    if (sleeping_.load() > 0) {
-        const std::lock_guard lock(sleep_);
-        work_arrived_.notify_all();
-    }
+    if (sleeping_.load() > 0) wake_workers(true);
     add_worker();
 }
 
 void read_ahead::made(std::uint64_t index) {
     at(index).made.store(true);
-    if (awaited_.load() == index) {
-        const std::lock_guard lock(sleep_);
-        slot_made_.notify_one();
-    }
+    if (awaited_.load() == index) at(index).made.notify_one();
 }
 
 void read_ahead::make_on_worker(std::uint64_t index, bool& waited) {
@@ -141,7 +153,7 @@ void read_ahead::make_on_worker(std::uint64_t index, bool& waited) {
     if (in_flight_.fetch_add(1) < most_in_flight_.load()) {
         request_watch watch;
         make_(entry, watch);
-        note_wait(waited, watch.waited);
+        note_wait(waited, watch.waited());
         if (watch.short_of_resources) {
             // No verdict on the file: the report's thread lists it, and
             // fewer requests are in flight from now on.
@@ -161,9 +173,8 @@ void read_ahead::make_here(std::uint64_t index) {
     listed_word& entry = at(index).entry;
     request_watch watch;
     make_(entry, watch);
-    note_wait(waited_here_, watch.waited);
+    note_wait(waited_here_, watch.waited());
     if (watch.short_of_resources) entry.record.complete = false;
-    ++made_here_;
     at(index).made.store(true, std::memory_order_relaxed);
 }
 
@@ -196,13 +207,8 @@ void read_ahead::work() {
             for (auto index = first; index < end; ++index) make_on_worker(index, waited);
             continue;
         }
-        std::unique_lock lock(sleep_);
-        sleeping_.fetch_add(1);
-        while (!stopping_ &&
-               (unclaimed() == 0 || workers_awake() >= workers_allowed() || most_in_flight_.load() == 0))
-            work_arrived_.wait(lock);
-        sleeping_.fetch_sub(1);
-        if (stopping_) return;
+        if (stopping_.load()) return;
+        sleep();
     }
 }
 
@@ -210,7 +216,7 @@ void read_ahead::wait_until_made(std::uint64_t index) {
     slot& due = at(index);
     if (due.made.load(std::memory_order_acquire)) return;
     // The workers awake have not kept ahead: one more may help.
-    if (workers_pay()) add_worker();
+    add_worker();
     // While a worker has the due file, this thread makes the next one no
     // worker has taken; but not while requests wait, when it would sit on
     // one and the report wait for it.
@@ -225,9 +231,8 @@ void read_ahead::wait_until_made(std::uint64_t index) {
         // A cached file takes a worker microseconds: waiting for it
         // without sleeping costs less than being woken for it.
         if (!helping && std::chrono::steady_clock::now() >= give_up) {
-            std::unique_lock lock(sleep_);
             awaited_.store(index);
-            while (!due.made.load()) slot_made_.wait(lock);
+            while (!due.made.load()) due.made.wait(false);
             awaited_.store(nothing);
             return;
         }

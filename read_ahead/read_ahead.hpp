@@ -1,12 +1,12 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <semaphore>
 #include <string>
 #include <thread>
 
@@ -29,7 +29,7 @@ struct listed_word {
 // worker threads take the slots and make each word's entry into its
 // record; the report's thread takes the slots in order. It makes a slot's
 // entry itself when no worker has taken it, so it never waits for a worker
-// that is not already on its file, and a short run starts no thread.
+// that is not already on its file.
 //
 // Workers start as words wait unclaimed, one more at a time, up to the
 // processors less one while the files come from the cache. Once a request
@@ -52,9 +52,6 @@ public:
         unsigned bound;              // workers at most: the files in flight while requests wait
         std::size_t batch;           // words a worker takes at a time while none waits
         unsigned awake_when_cached;  // workers awake at most while no request waits
-        // Files the report's thread makes itself before a worker starts,
-        // unless a request waits: threads that cost more than they save.
-        std::size_t files_before_workers;
     };
     // What suits this machine (platform/threads.hpp).
     static shape for_this_machine();
@@ -93,13 +90,13 @@ private:
     void note_wait(bool& waited, bool now);
     void wait_until_made(std::uint64_t index);
     bool requests_wait() const { return waiting_.load() > 0; }
-    // Whether starting workers pays: a request waits, or the run is long.
-    bool workers_pay() const { return requests_wait() || made_here_ >= how_.files_before_workers; }
     unsigned workers_awake() const { return started_.load() - sleeping_.load() - ended_.load(); }
     unsigned workers_allowed() const { return requests_wait() ? how_.bound : how_.awake_when_cached; }
     std::uint64_t unclaimed() const { return published_.load() - claimed_.load(); }
     void add_worker();
     void start_worker();
+    void wake_workers(bool all);
+    void sleep();
 
     const shape how_;
     word_source words_;
@@ -108,10 +105,9 @@ private:
     std::unique_ptr<slot[]> slots_;
     std::unique_ptr<std::thread[]> workers_;
 
-    // This thread's: the words handed out by next(), the entries it made
-    // itself, whether its last one waited, and the source's end.
+    // This thread's: the words handed out by next(), whether the last
+    // entry it made itself waited, and the source's end.
     std::uint64_t consumed_ = 0;
-    std::uint64_t made_here_ = 0;
     bool waited_here_ = false;
     bool entry_given_ = false;
     bool words_ended_ = false;
@@ -132,11 +128,13 @@ private:
     std::atomic<unsigned> in_flight_{0};
     std::atomic<unsigned> most_in_flight_;
 
-    // Sleeping, and what the sleepers wait for.
-    std::mutex sleep_;
-    bool stopping_ = false;  // under sleep_
-    std::condition_variable work_arrived_, slot_made_;
+    // Sleeping: a worker sleeps on wakes_, counted in sleeping_ until one
+    // is handed its wake, from when it counts as awake, so that the workers
+    // woken never outnumber those allowed. No lock: a worker is woken for
+    // a few batches, and should cost no more than a futex call each way.
+    std::counting_semaphore<> wakes_{0};
     std::atomic<unsigned> sleeping_{0};
+    std::atomic<bool> stopping_{false};
     static constexpr std::uint64_t nothing = UINT64_MAX;
     std::atomic<std::uint64_t> awaited_{nothing};  // the slot the report's thread sleeps for
 };

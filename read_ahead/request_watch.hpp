@@ -9,18 +9,22 @@
 
 namespace tunepeek {
 
-// What one thread's requests for one file showed: whether one waited (on
-// a disk, a share, a stick) and whether one failed for want of a resource
+// What one thread's requests for a file showed: whether they waited (on a
+// disk, a share, a stick) and whether one failed for want of a resource
 // rather than for what the file is. Judged by wall time, which every file
 // system shows and which the monotonic clock gives without a system call.
 struct request_watch {
-    // The cache answers an open or a read in a few microseconds (the slowest
-    // of thousands under load: some 30); a request to a device or over a
-    // network takes a hundred and more.
-    static constexpr std::chrono::microseconds waits_from{50};
+    // The cache answers an open or a read in a few microseconds; a request
+    // to a device or over a network takes a hundred and more. One request in
+    // a thousand takes longer from the cache too, while many threads open
+    // files in the same folders at once; two in one file almost never do.
+    static constexpr std::chrono::microseconds slow_from{50};
+    static constexpr int slow_when_waited = 2;
 
-    bool waited = false;
+    int slow_requests = 0;
     bool short_of_resources = false;
+
+    bool waited() const { return slow_requests >= slow_when_waited; }
 
     // Runs the request, whose result tests false when it failed.
     template <typename Request>
@@ -28,7 +32,7 @@ struct request_watch {
         forget_last_failure();
         const auto start = std::chrono::steady_clock::now();
         auto result = request();
-        if (std::chrono::steady_clock::now() - start >= waits_from) waited = true;
+        if (std::chrono::steady_clock::now() - start >= slow_from) ++slow_requests;
         if (!succeeded(result) && failed_for_want_of_resources()) short_of_resources = true;
         return result;
     }

@@ -139,7 +139,7 @@ TEST_P(read_ahead_shapes, list_as_one_by_one_does) {
 TEST_P(read_ahead_shapes, list_as_one_by_one_does_while_requests_wait) {
     const library files;
     expect_as_one_by_one(GetParam().how, [&files](const std::string& name) {
-        std::this_thread::sleep_for(2 * request_watch::waits_from);
+        std::this_thread::sleep_for(2 * request_watch::slow_from);
         return files.open(name);
     });
 }
@@ -185,14 +185,13 @@ TEST_P(read_ahead_shapes, list_as_one_by_one_does_while_descriptors_are_short) {
 
 INSTANTIATE_TEST_SUITE_P(
     windows_and_workers, read_ahead_shapes,
-    testing::Values(shape_case{"one_slot_one_worker", {1, 1, 1, 1, 0}},
-                    shape_case{"two_slots_more_workers", {2, 4, 1, 4, 0}},
-                    shape_case{"batches_larger_than_the_window", {3, 3, 5, 3, 0}},
-                    shape_case{"odd_window_and_batch", {7, 4, 3, 2, 0}},
-                    shape_case{"wide_window_many_workers_few_awake", {64, 16, 4, 1, 0}},
-                    shape_case{"wide_window_many_workers", {64, 16, 4, 16, 0}},
-                    shape_case{"workers_after_a_hundred_files", {64, 16, 4, 16, 100}},
-                    shape_case{"no_worker_awake_until_requests_wait", {16, 8, 4, 0, 0}},
+    testing::Values(shape_case{"one_slot_one_worker", {1, 1, 1, 1}},
+                    shape_case{"two_slots_more_workers", {2, 4, 1, 4}},
+                    shape_case{"batches_larger_than_the_window", {3, 3, 5, 3}},
+                    shape_case{"odd_window_and_batch", {7, 4, 3, 2}},
+                    shape_case{"wide_window_many_workers_few_awake", {64, 16, 4, 1}},
+                    shape_case{"wide_window_many_workers", {64, 16, 4, 16}},
+                    shape_case{"no_worker_awake_until_requests_wait", {16, 8, 4, 0}},
                     shape_case{"this_machine", read_ahead::for_this_machine()}),
     [](const testing::TestParamInfo<shape_case>& info) { return std::string(info.param.name); });
 
@@ -200,7 +199,7 @@ TEST(read_ahead, a_run_without_words_gives_the_closing_notes_only) {
     const library files;
     const words none(files, 0);
     const auto open = [&files](const std::string& name) { return files.open(name); };
-    const auto ahead = run([&](listing& list) { ASSERT_TRUE(list_ahead(list, {4, 2, 1, 2, 0}, none.source(), open)); });
+    const auto ahead = run([&](listing& list) { ASSERT_TRUE(list_ahead(list, {4, 2, 1, 2}, none.source(), open)); });
     EXPECT_EQ(ahead.out, "");
     EXPECT_EQ(ahead.err, "tunepeek: the last note\n");
 }
