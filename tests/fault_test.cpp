@@ -235,6 +235,29 @@ TEST_F(faults, a_run_over_100000_files_keeps_its_totals_and_its_memory) {
 #endif
 }
 
+// Few descriptors (ulimit -n; three are the standard streams) leave a
+// worker's open short of one now and then: no verdict on the file, which is
+// listed as one by one lists it. Names from a response file, which holds one
+// more, and from the command line.
+TEST_F(faults, few_descriptors_lose_no_file) {
+    if (on_windows()) GTEST_SKIP() << "Wine needs descriptors of its own";
+    const auto folder = make_listing(dir, 1000);
+    std::vector<std::string> names;
+    for (int i = 0; i < 1000; ++i) names.push_back(std::to_string(i));
+    for (const auto& args : {std::vector<std::string>{"@list"}, names}) {
+        const auto plenty = run(args, folder);
+        ASSERT_EQ(plenty.status, 0);
+        ASSERT_EQ(plenty.err, "");
+        for (const rlim_t limit : {6, 8, 12, 20, 64}) {
+            launcher::options how;
+            how.open_files = limit;
+            const auto few = run(args, folder, how);
+            EXPECT_TRUE(few == plenty) << "ulimit -n " << limit << ", " << args.size() << " words: status " << few.status
+                                       << ", standard error begins\n" << few.err.substr(0, 300);
+        }
+    }
+}
+
 // A response file of 1 TiB that holds no white space (a sparse file reads
 // as zero bytes) is one word longer than any name: it is reported without
 // being read to its end, and the run goes on.
