@@ -129,16 +129,18 @@ void read_ahead::fill() {
     }
 }
 
-// Tells whether the thread's last file waited; the first wait wakes and
-// starts the workers up to the bound.
-void read_ahead::note_wait(bool& waited, bool now) {
-    if (now == waited) return;
-    waited = now;
-    if (!now) {
-        waiting_.fetch_sub(1);
+// Counts a file that waited up, one that did not down; once requests
+// wait, the workers wake and start up to the bound.
+void read_ahead::note_wait(bool waited) {
+    auto score = wait_score_.load();
+    if (!waited) {
+        while (score > 0 && !wait_score_.compare_exchange_weak(score, score - 1)) {
+        }
         return;
     }
-    if (waiting_.fetch_add(1) != 0) return;
+    while (score < static_cast<int>(how_.bound) && !wait_score_.compare_exchange_weak(score, score + 1)) {
+    }
+    if (score + 1 != waits_seen) return;
     if (sleeping_.load() > 0) wake_workers(true);
     add_worker();
 }
@@ -148,12 +150,12 @@ void read_ahead::made(std::uint64_t index) {
     if (awaited_.load() == index) at(index).made.notify_one();
 }
 
-void read_ahead::make_on_worker(std::uint64_t index, bool& waited) {
+void read_ahead::make_on_worker(std::uint64_t index) {
     listed_word& entry = at(index).entry;
     if (in_flight_.fetch_add(1) < most_in_flight_.load()) {
         request_watch watch;
         make_(entry, watch);
-        note_wait(waited, watch.waited());
+        note_wait(watch.waited());
         if (watch.short_of_resources) {
             // No verdict on the file: the report's thread lists it, and
             // fewer requests are in flight from now on.
@@ -173,22 +175,25 @@ void read_ahead::make_here(std::uint64_t index) {
     listed_word& entry = at(index).entry;
     request_watch watch;
     make_(entry, watch);
-    note_wait(waited_here_, watch.waited());
+    note_wait(watch.waited());
     if (watch.short_of_resources) entry.record.complete = false;
     at(index).made.store(true, std::memory_order_relaxed);
 }
 
 void read_ahead::hold_workers() {
+    {
+        const std::lock_guard lock(start_);
+        no_more_workers_ = true;
+    }
     most_in_flight_.store(0);
-    while (in_flight_.load() != 0) std::this_thread::yield();
+    while (in_flight_.load() != 0 || settled_.load() != started_.load()) std::this_thread::yield();
 }
 
 void read_ahead::work() {
-    if (!prepare_()) {
-        ended_.fetch_add(1);
-        return;
-    }
-    bool waited = false;
+    const bool prepared = prepare_();
+    if (!prepared) ended_.fetch_add(1);
+    settled_.fetch_add(1);
+    if (!prepared) return;
     for (;;) {
         auto first = claimed_.load(std::memory_order_relaxed);
         std::uint64_t end = first;
@@ -204,7 +209,7 @@ void read_ahead::work() {
         if (end != first) {
             // More words wait than this worker takes: another may help.
             add_worker();
-            for (auto index = first; index < end; ++index) make_on_worker(index, waited);
+            for (auto index = first; index < end; ++index) make_on_worker(index);
             continue;
         }
         if (stopping_.load()) return;

@@ -71,9 +71,11 @@ public:
     listed_word* next();
     // The diagnostics given after the last word, once next() gave nullptr.
     const std::string& closing_notes() const { return closing_notes_; }
-    // Stops the workers' requests for the rest of the run and waits until
-    // none is in flight: for the report's thread, whose own request failed
-    // for want of a resource, so that it may try once more as one by one.
+    // Stops the workers' requests and starts for the rest of the run, and
+    // waits until none is in flight and every worker started is past its
+    // start (where the C library may open a file of its own): for the
+    // report's thread, whose own request failed for want of a resource, so
+    // that it may try once more as one by one.
     void hold_workers();
 
 private:
@@ -84,12 +86,12 @@ private:
     slot& at(std::uint64_t index) { return slots_[index % how_.window]; }
     void fill();
     void work();
-    void make_on_worker(std::uint64_t index, bool& waited);
+    void make_on_worker(std::uint64_t index);
     void make_here(std::uint64_t index);
     void made(std::uint64_t index);
-    void note_wait(bool& waited, bool now);
+    void note_wait(bool waited);
     void wait_until_made(std::uint64_t index);
-    bool requests_wait() const { return waiting_.load() > 0; }
+    bool requests_wait() const { return wait_score_.load() >= waits_seen; }
     unsigned workers_awake() const { return started_.load() - sleeping_.load() - ended_.load(); }
     unsigned workers_allowed() const { return requests_wait() ? how_.bound : how_.awake_when_cached; }
     std::uint64_t unclaimed() const { return published_.load() - claimed_.load(); }
@@ -105,10 +107,8 @@ private:
     std::unique_ptr<slot[]> slots_;
     std::unique_ptr<std::thread[]> workers_;
 
-    // This thread's: the words handed out by next(), whether the last
-    // entry it made itself waited, and the source's end.
+    // This thread's: the words handed out by next(), and the source's end.
     std::uint64_t consumed_ = 0;
-    bool waited_here_ = false;
     bool entry_given_ = false;
     bool words_ended_ = false;
     std::string closing_notes_;
@@ -120,11 +120,15 @@ private:
     std::mutex start_;
     bool no_more_workers_ = false;  // under start_
     std::atomic<unsigned> started_{0};
-    std::atomic<unsigned> ended_{0};  // workers that could not prepare
+    std::atomic<unsigned> ended_{0};    // workers that could not prepare
+    std::atomic<unsigned> settled_{0};  // workers past prepare, or ended
 
-    // Requests: the threads whose last file waited, the workers' requests
-    // in flight and how many may be.
-    std::atomic<unsigned> waiting_{0};
+    // Requests: the files that waited of late less those that did not
+    // (requests wait from two on: a file whose requests are held up by a
+    // busy machine seldom comes twice in a row), the workers' requests in
+    // flight and how many may be.
+    static constexpr int waits_seen = 2;
+    std::atomic<int> wait_score_{0};
     std::atomic<unsigned> in_flight_{0};
     std::atomic<unsigned> most_in_flight_;
 
