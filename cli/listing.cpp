@@ -104,13 +104,14 @@ void list_words(listing& list, word_queue& words) {
     const auto next_word = [&words](std::string& word, std::string& notes) { return words.next(word, notes); };
     const auto open = [](const std::string& name) { return input_file::open(name); };
 #ifdef TUNEPEEK_READ_AHEAD
+    // One slow open is signal enough here: no other thread competes for
+    // the file system's locks or the processors.
     request_watch watch;
     std::size_t files = 0;
     const auto watched_open = [&watch, &open](const std::string& name) { return watch([&] { return open(name); }); };
-    // The opens' watch spans the files listed one by one.
-    const auto ahead_pays = [&] { return watch.waited() || ++files >= first_one_by_one; };
+    const auto ahead_pays = [&] { return watch.slow_requests > 0 || ++files >= first_one_by_one; };
     if (first_one_by_one > 0 && !list_one_by_one(list, next_word, watched_open, ahead_pays)) return;
-    if (list_ahead(list, read_ahead_shape(), next_word, open)) return;
+    if (list_ahead(list, read_ahead_shape(), next_word, open, watch.slow_requests > 0)) return;
 #endif
     list_one_by_one(list, next_word, open);
 }

@@ -118,10 +118,11 @@ bool prepare_to_make_entries();
 void make_entry(listed_word& word, byte_source* file, const console& like);
 
 // Lists the files as list_one_by_one does, the same bytes on both streams
-// in the same order, while workers make the entries ahead (read_ahead).
-// False when it could not start: nothing was taken from `next_word` then.
+// in the same order, while workers make the entries ahead (read_ahead);
+// `requests_wait` when the files listed before were seen to wait. False
+// when it could not start: nothing was taken from `next_word` then.
 template <typename Words, typename Opener>
-bool list_ahead(listing& list, read_ahead::shape how, Words&& next_word, Opener open) {
+bool list_ahead(listing& list, read_ahead::shape how, Words&& next_word, Opener open, bool requests_wait = false) {
     // Which entries are made as after -v is known as the words are taken, in order.
     const auto words = [&next_word, verbose = list.verbose](listed_word& into) mutable {
         if (!next_word(into.word, into.notes)) return false;
@@ -143,7 +144,7 @@ bool list_ahead(listing& list, read_ahead::shape how, Words&& next_word, Opener 
         }
     };
     read_ahead ahead(how, words, make, prepare_to_make_entries);
-    if (!ahead.start()) return false;
+    if (!ahead.start(requests_wait)) return false;
     // What has no record is listed here as one by one lists it; an open
     // short of a resource is tried again once the workers hold none.
     const auto open_here = [&ahead, &open](const std::string& name) {

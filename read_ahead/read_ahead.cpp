@@ -45,7 +45,8 @@ read_ahead::~read_ahead() {
         if (workers_[i].joinable()) workers_[i].join();
 }
 
-bool read_ahead::start() {
+bool read_ahead::start(bool requests_wait) {
+    if (requests_wait) wait_score_.store(waits_seen);
     // Not make_unique, which would clear every slot's bytes.
     return with_memory([&] {
         slots_.reset(new slot[how_.window]);
@@ -54,18 +55,25 @@ bool read_ahead::start() {
 }
 
 // Wakes or starts one more worker, where one more may be awake and enough
-// words wait.
+// words wait; while requests wait, as many as there are words for.
 void read_ahead::add_worker() {
-    if (workers_awake() >= workers_allowed() || most_in_flight_.load() == 0) return;
-    // While the files come from the cache, a worker is added only for a
-    // few batches' worth: the workers awake grow while words pile up, not
-    // each time the report's thread gives a handful more.
-    const std::size_t worth = requests_wait() ? 1 : std::max<std::size_t>(1, std::min(how_.window / 2, 4 * how_.batch));
-    if (unclaimed() < worth) return;
-    if (sleeping_.load() > 0)
-        wake_workers(false);
-    else
-        start_worker();
+    for (;;) {
+        if (workers_awake() >= workers_allowed() || most_in_flight_.load() == 0) return;
+        if (requests_wait()) {
+            if (workers_awake() >= unclaimed()) return;
+        } else {
+            // While the files come from the cache, a worker is added only
+            // for a few batches' worth: the workers awake grow while words
+            // pile up, not each time the report's thread gives a handful more.
+            const std::size_t worth = std::max<std::size_t>(1, std::min(how_.window / 2, 4 * how_.batch));
+            if (unclaimed() < worth) return;
+        }
+        if (sleeping_.load() > 0)
+            wake_workers(false);
+        else if (!start_worker())
+            return;
+        if (!requests_wait()) return;
+    }
 }
 
 // Wakes one sleeping worker, or as many as there are words unclaimed.
@@ -90,14 +98,15 @@ void read_ahead::sleep() {
     wakes_.acquire();
 }
 
-// One thread starts a worker at a time; the others go on with their work.
+// One thread starts a worker at a time; the others go on with their work
+// (false: none was started).
 // A thread that cannot be had is no error: those started make the entries,
 // and the report's thread makes whatever none has taken.
-void read_ahead::start_worker() {
+bool read_ahead::start_worker() {
     const std::unique_lock lock(start_, std::try_to_lock);
-    if (!lock.owns_lock() || no_more_workers_) return;
+    if (!lock.owns_lock() || no_more_workers_) return false;
     const unsigned index = started_.load();
-    if (index == how_.bound) return;
+    if (index == how_.bound) return false;
     // Counted before it runs, so that it never counts itself asleep unstarted.
     started_.store(index + 1);
     try {
@@ -108,6 +117,7 @@ void read_ahead::start_worker() {
         no_more_workers_ = true;
     }
     if (no_more_workers_) started_.store(index);
+    return !no_more_workers_;
 }
 
 // Takes words from the source until the window is full or the words end.

@@ -64,8 +64,8 @@ public:
     read_ahead& operator=(const read_ahead&) = delete;
 
     // False when there is no memory for the window: nothing has been taken
-    // from the source then.
-    bool start();
+    // from the source then. `requests_wait`: as already seen (one by one).
+    bool start(bool requests_wait);
     // The next word in order, its entry made (but where its record is not
     // complete); nullptr after the last. Valid until the next call.
     listed_word* next();
@@ -96,7 +96,7 @@ private:
     unsigned workers_allowed() const { return requests_wait() ? how_.bound : how_.awake_when_cached; }
     std::uint64_t unclaimed() const { return published_.load() - claimed_.load(); }
     void add_worker();
-    void start_worker();
+    bool start_worker();
     void wake_workers(bool all);
     void sleep();
 
