@@ -76,6 +76,23 @@ void read_ahead::add_worker() {
     }
 }
 
+void read_ahead::wake_count::release(unsigned count) {
+    {
+        const std::lock_guard lock(lock_);
+        count_ += count;
+    }
+    if (count == 1)
+        given_.notify_one();
+    else
+        given_.notify_all();
+}
+
+void read_ahead::wake_count::acquire() {
+    std::unique_lock lock(lock_);
+    while (count_ == 0) given_.wait(lock);
+    --count_;
+}
+
 // Wakes one sleeping worker, or as many as there are words unclaimed.
 void read_ahead::wake_workers(bool all) {
     const auto wanted = all ? unclaimed() : 1;
@@ -157,7 +174,10 @@ void read_ahead::note_wait(bool waited) {
 
 void read_ahead::made(std::uint64_t index) {
     at(index).made.store(true);
-    if (awaited_.load() == index) at(index).made.notify_one();
+    if (awaited_.load() == index) {
+        const std::lock_guard lock(due_lock_);
+        slot_made_.notify_one();
+    }
 }
 
 void read_ahead::make_on_worker(std::uint64_t index) {
@@ -246,8 +266,9 @@ void read_ahead::wait_until_made(std::uint64_t index) {
         // A cached file takes a worker microseconds: waiting for it
         // without sleeping costs less than being woken for it.
         if (!helping && std::chrono::steady_clock::now() >= give_up) {
+            std::unique_lock lock(due_lock_);
             awaited_.store(index);
-            while (!due.made.load()) due.made.wait(false);
+            while (!due.made.load()) slot_made_.wait(lock);
             awaited_.store(nothing);
             return;
         }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <semaphore>
 #include <string>
 #include <thread>
 
@@ -132,13 +132,30 @@ private:
     std::atomic<unsigned> in_flight_{0};
     std::atomic<unsigned> most_in_flight_;
 
+    // Wakes handed out and not yet taken. Not std::counting_semaphore nor
+    // std::atomic::wait: where the system has no futex (Windows), the C++
+    // library of GCC 12 can miss a wake with them, and the run hangs.
+    class wake_count {
+    public:
+        void release(unsigned count);
+        void acquire();
+
+    private:
+        std::mutex lock_;
+        std::condition_variable given_;
+        unsigned count_ = 0;  // under lock_
+    };
+
     // Sleeping: a worker sleeps on wakes_, counted in sleeping_ until one
     // is handed its wake, from when it counts as awake, so that the workers
-    // woken never outnumber those allowed. No lock: a worker is woken for
-    // a few batches, and should cost no more than a futex call each way.
-    std::counting_semaphore<> wakes_{0};
+    // woken never outnumber those allowed. The lock is taken only to sleep
+    // and to wake, never to find out whether to.
+    wake_count wakes_;
     std::atomic<unsigned> sleeping_{0};
     std::atomic<bool> stopping_{false};
+    // The report's thread sleeps for its slot, under due_lock_.
+    std::mutex due_lock_;
+    std::condition_variable slot_made_;
     static constexpr std::uint64_t nothing = UINT64_MAX;
     std::atomic<std::uint64_t> awaited_{nothing};  // the slot the report's thread sleeps for
 };
