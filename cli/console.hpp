@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "read_ahead/entry_record.hpp"
 #include "report/sink.hpp"
+#ifdef TUNEPEEK_READ_AHEAD
+#include "read_ahead/entry_record.hpp"
+#endif
 
 namespace tunepeek {
 
@@ -29,12 +31,14 @@ public:
     // Writes `text` to standard output at once, without holding it (so
     // without memory); may end the run as sync() does.
     void write_out_now(std::string_view text);
+#ifdef TUNEPEEK_READ_AHEAD
     // From now on, keeps what is listed in `record` (a worker's console),
     // each sync ending a step, as the report's thread will write it; null
     // ends that.
     void record_into(entry_record* record) { record_ = record; }
     // Ends the record with the text given since the last sync.
     void end_record();
+#endif
 
     // The one diagnostic that ends the run (status 1): written without
     // memory, since it may be the want of memory that it reports.
@@ -49,7 +53,9 @@ private:
     int err_stream_;
     bool out_room_asked_ = false;
     bool out_blocks_ = false;  // standard output is written in blocks
+#ifdef TUNEPEEK_READ_AHEAD
     entry_record* record_ = nullptr;
+#endif
 };
 
 }  // namespace tunepeek
