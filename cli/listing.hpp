@@ -12,7 +12,6 @@
 #include "arguments/arguments.hpp"
 #include "platform/byte_source.hpp"
 #ifdef TUNEPEEK_READ_AHEAD
-#include "platform/threads.hpp"
 #include "read_ahead/read_ahead.hpp"
 #endif
 
