@@ -26,7 +26,7 @@ namespace {
 
 // Files of every kind of entry: listed with or without a tag, after an ID3
 // version 2 tag short or long, with no header, too short, failing a read,
-// giving short reads, shrinking.
+// giving short reads, shrinking, and one whose -v listing runs long.
 struct library {
     std::map<std::string, memory_file> files;
 
@@ -37,6 +37,9 @@ struct library {
         add("short-id3v2", id3v2_title_tag("Hi", 100) + of({0xFF, 0xFB, 0x00, 0x64}) + song);
         add("long-id3v2", id3v2_title_tag("Hi", 19973) + song + id3v1_tag({"T", "", "", "", "", 0, 255}));
         add("no-header", filled(20000, 0));
+        // After -v, a line for each of its first thousand positions: more
+        // than a worker's record holds, so the report's thread lists it itself.
+        add("sync-bytes-first", filled(1000, 0xFF) + filled(19000, 0));
         add("late-header", filled(9000, 0) + of({0xFF, 0xFB, 0x00, 0x64}) + song);
         add("too-short", filled(100, 0));
         memory_file failing(song + id3v1_tag({"T", "", "", "", "", 0, 255}));
