@@ -32,9 +32,10 @@ struct listed_word {
 // that is not already on its file.
 //
 // Workers start as words wait unclaimed, one more at a time, up to the
-// processors less one while the files come from the cache. Once a request
-// is seen to wait (request_watch), they start and wake up to the bound,
-// whatever the processors, and take one file at a time. A request that
+// processors less one while the files come from the cache. Once the
+// requests are seen to wait (request_watch, wait_score_), they start and
+// wake up to the bound, whatever the processors, and take one file at a
+// time. A request that
 // failed for want of a resource leaves its word to the report's thread,
 // which lists it one by one, and halves the workers' requests in flight.
 class read_ahead {

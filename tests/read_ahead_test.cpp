@@ -138,12 +138,29 @@ TEST_P(read_ahead_shapes, list_as_one_by_one_does) {
     expect_as_one_by_one(GetParam().how, [&files](const std::string& name) { return files.open(name); });
 }
 
-// Every open waits as on a share: the workers start up to the bound and take one file at a time.
+// A file on a share: every open and every read waits.
+class waiting_file final : public byte_source {
+public:
+    explicit waiting_file(memory_file file) : file_(std::move(file)) {}
+    std::int64_t size() const override { return file_.size(); }
+    std::int64_t read_at(std::int64_t offset, std::span<std::byte> into) override {
+        wait();
+        return file_.read_at(offset, into);
+    }
+    static void wait() { std::this_thread::sleep_for(2 * request_watch::slow_from); }
+
+private:
+    memory_file file_;
+};
+
+// The requests wait: the workers start up to the bound and take one file at a time.
 TEST_P(read_ahead_shapes, list_as_one_by_one_does_while_requests_wait) {
     const library files;
-    expect_as_one_by_one(GetParam().how, [&files](const std::string& name) {
-        std::this_thread::sleep_for(2 * request_watch::slow_from);
-        return files.open(name);
+    expect_as_one_by_one(GetParam().how, [&files](const std::string& name) -> std::optional<waiting_file> {
+        waiting_file::wait();
+        auto file = files.open(name);
+        if (!file) return std::nullopt;
+        return waiting_file(std::move(*file));
     });
 }
 
