@@ -31,12 +31,20 @@ namespace fs = std::filesystem;
 
 // AddressSanitizer's allocator keeps freed memory aside, and
 // ThreadSanitizer's shadow grows with the memory touched, so the program's
-// own memory use is only measured without them.
+// own memory use is only measured without them. AddressSanitizer's build
+// (with UndefinedBehaviorSanitizer) also needs descriptors of its own.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define UNDER_SANITIZER 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define UNDER_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER 1
 #endif
 #endif
 
@@ -241,6 +249,9 @@ TEST_F(faults, a_run_over_100000_files_keeps_its_totals_and_its_memory) {
 // more, and from the command line.
 TEST_F(faults, few_descriptors_lose_no_file) {
     if (on_windows()) GTEST_SKIP() << "Wine needs descriptors of its own";
+#ifdef UNDER_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the sanitizers' runtime tests memory through a pipe of its own, which so few descriptors refuse";
+#endif
     const auto folder = make_listing(dir, 1000);
     std::vector<std::string> names;
     for (int i = 0; i < 1000; ++i) names.push_back(std::to_string(i));
