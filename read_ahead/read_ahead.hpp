@@ -134,8 +134,9 @@ private:
     std::atomic<unsigned> most_in_flight_;
 
     // Wakes handed out and not yet taken. Not std::counting_semaphore nor
-    // std::atomic::wait: where the system has no futex (Windows), the C++
-    // library of GCC 12 can miss a wake with them, and the run hangs.
+    // std::atomic::wait: where the system has no futex (Windows), GCC 12's
+    // library waits for them its own way, and with them runs hung under
+    // Wine now and then.
     class wake_count {
     public:
         void release(unsigned count);
