@@ -26,7 +26,8 @@ struct request_watch {
 
     bool waited() const { return slow_requests >= slow_when_waited; }
 
-    // Runs the request, whose result tests false when it failed.
+    // Runs the request, which failed when its result tests false (an open)
+    // or is negative (a read).
     template <typename Request>
     auto operator()(Request&& request) {
         forget_last_failure();
