@@ -31,6 +31,10 @@ public:
     // Writes `text` to standard output at once, without holding it (so
     // without memory); may end the run as sync() does.
     void write_out_now(std::string_view text);
+    // Asks now for the room of standard output's blocks, which is otherwise
+    // asked for with the first report text; release_out_room gives it back.
+    void take_out_room();
+    void release_out_room();
 #ifdef TUNEPEEK_READ_AHEAD
     // From now on, keeps what is listed in `record` (a worker's console),
     // each sync ending a step, as the report's thread will write it; null
