@@ -622,7 +622,10 @@ std::string run_shell(const fs::path& folder, const std::vector<std::string>& co
     std::ofstream script(folder / "recipe.sh");
     for (const auto& command : commands) script << command << "\n";
     script.close();
-    const std::string quoted = "'" + folder.string() + "'";
+    // Appended, not "'" + folder + "'": GCC 12 takes that for an overlapping copy (-Wrestrict).
+    std::string quoted = "'";
+    quoted += folder.string();
+    quoted += "'";
     std::string out;
     FILE* const shell = ::popen(("cd " + quoted + " && HOME=" + quoted + " PATH=" + quoted + "/bin:\"$PATH\" LC_ALL=C.UTF-8 sh recipe.sh").c_str(), "r");
     EXPECT_NE(shell, nullptr);

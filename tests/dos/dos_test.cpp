@@ -405,7 +405,8 @@ public:
         // NEST00.LST names NEST01.LST and GOOD.MP3, and so on, deeper than
         // the heap holds (dos_words.response_files_deeper_than_the_heap_holds).
         for (int i = 0; i < nesting; ++i)
-            write_text(c / nest_list(i), "@" + nest_list(i + 1) + "\r\nGOOD.MP3\r\n");
+            // Appended: GCC 12 takes "@" + name + ... for an overlapping copy (-Wrestrict).
+            write_text(c / nest_list(i), std::string("@").append(nest_list(i + 1)).append("\r\nGOOD.MP3\r\n"));
         write_text(c / nest_list(nesting), "GOOD.MP3\r\n");
         case_lines += "nest \\ - - @" + nest_list(0) + "\r\n";
         write_text(c / "CASES.TXT", case_lines);
