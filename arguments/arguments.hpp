@@ -56,6 +56,7 @@ private:
         // Takes the next piece of the file's text: false when none is left.
         bool next_piece();
     };
+    bool copied(std::string_view text, std::string& word);
     bool next_word_of(word_source& source);
     bool enter_response_file(const std::string& word);
     bool take_matches(const response_word& pattern);

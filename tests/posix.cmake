@@ -11,7 +11,8 @@ add_executable(unit_tests
   name_pattern_test.cpp
   name_list_test.cpp
   list_file_test.cpp
-  sink_test.cpp)
+  sink_test.cpp
+  console_test.cpp)
 if(TUNEPEEK_READ_AHEAD)
   target_sources(unit_tests PRIVATE read_ahead_test.cpp)
 endif()

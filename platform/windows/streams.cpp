@@ -45,7 +45,10 @@ terminal_character terminal_character_at(std::string_view text) {
     if (count <= 0) return {1, false};  // a stray byte
     WORD types[2] = {};
     const bool control = ::GetStringTypeW(CT_CTYPE1, wide, count, types) && (types[0] & C1_CNTRL) != 0;
-    return {length, !control};
+    // Its code point, so that the report masks the controls of the text's direction too.
+    const auto unit = [&](int i) { return static_cast<char32_t>(wide[i]); };
+    const char32_t code_point = count == 2 ? 0x10000 + ((unit(0) - 0xD800) << 10) + (unit(1) - 0xDC00) : unit(0);
+    return {length, !control, code_point};
 }
 
 int write_all(int stream, std::string_view text) {

@@ -120,6 +120,12 @@ inline const under_test& program_under_test() {
 
 inline bool on_windows() { return program_under_test().windows; }
 
+// The tests' build that reads every run ahead (tests/posix.cmake), not the program itself.
+inline bool reads_every_run_ahead() {
+    const auto& command = program_under_test().command;
+    return !command.empty() && command.back().ends_with("tunepeek_always_ahead");
+}
+
 // The Windows command line that the program takes apart into `args`: a word
 // with white space, a quote or a pattern character stands in double quotes
 // (a double quote itself in single ones), so it is taken literally as the
