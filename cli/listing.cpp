@@ -152,12 +152,14 @@ void list_words(listing& list, word_queue& words) {
 
 #ifdef TUNEPEEK_READ_AHEAD
 void listing::replay(const entry_record& record) {
+    // Through append, which writes at once what finds no memory.
+    const std::string_view text = record.text;
     std::size_t at = 0;
     for (std::size_t i = 0; i < record.step_count; ++i) {
         const auto& step = record.steps[i];
-        streams.out.text.append(record.text, at, step.out);
+        append(streams.out, text.substr(at, step.out));
         at += step.out;
-        streams.err.text.append(record.text, at, step.err);
+        append(streams.err, text.substr(at, step.err));
         at += step.err;
         if (i + 1 < record.step_count || record.last_step_synced) streams.sync();
     }
@@ -174,7 +176,10 @@ struct entry_room {
     std::array<std::byte, frame_buffer_size> frame_buffer;  // touched only where read into
     console streams;
 };
-thread_local std::unique_ptr<entry_room> room;
+// A plain pointer, given back by finish_making_entries: a thread_local
+// with a destructor has glibc register it at the first use, and a refused
+// allocation there aborts the process.
+thread_local entry_room* room = nullptr;
 
 // A file of one frame header and a tag: listing it once takes a thread
 // through all that listing any file needs of it.
@@ -204,7 +209,7 @@ constexpr std::size_t entry_text_room = 1024;
 bool prepare_to_make_entries() {
     if (room) return true;
     return with_memory([] {
-        room.reset(new entry_room);
+        room = new entry_room;
         room->streams.out.text.reserve(entry_text_room);
         room->streams.err.text.reserve(entry_text_room);
         sample_file sample;
@@ -213,6 +218,11 @@ bool prepare_to_make_entries() {
         room->streams.out.text.clear();
         room->streams.err.text.clear();
     });
+}
+
+void finish_making_entries() {
+    delete room;
+    room = nullptr;
 }
 
 void make_entry(listed_word& word, byte_source* file, const console& like) {

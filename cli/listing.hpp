@@ -133,6 +133,8 @@ void list_one_by_one(listing& list, Words&& next_word, Opener open) {
 // worker holds is held from its start, whatever it lists later; false
 // without the memory for it.
 bool prepare_to_make_entries();
+// Gives back what prepare_to_make_entries took for this thread.
+void finish_making_entries();
 // Makes the entry of `word` into its record, on the calling thread (a
 // worker), from `file` (null when it cannot be opened), for streams like
 // those of `like`.
@@ -164,7 +166,7 @@ bool list_ahead(listing& list, read_ahead::shape how, Words&& next_word, Opener 
             make_entry(word, &watched, list.streams);
         }
     };
-    read_ahead ahead(how, words, make, prepare_to_make_entries);
+    read_ahead ahead(how, words, make, prepare_to_make_entries, finish_making_entries);
     if (!ahead.start(requests_wait)) return false;
     // What has no record is listed here as one by one lists it; an open
     // short of a resource is tried again once the workers hold none.

@@ -28,8 +28,10 @@ read_ahead::shape read_ahead::for_this_machine() {
     return how;
 }
 
-read_ahead::read_ahead(const shape& how, word_source words, entry_maker make, std::function<bool()> prepare)
+read_ahead::read_ahead(const shape& how, word_source words, entry_maker make, std::function<bool()> prepare,
+                       std::function<void()> finish)
     : how_(how), words_(std::move(words)), make_(std::move(make)), prepare_(std::move(prepare)),
+      finish_(std::move(finish)),
       most_in_flight_(how.bound) {}
 
 read_ahead::~read_ahead() {
@@ -220,6 +222,10 @@ void read_ahead::hold_workers() {
 }
 
 void read_ahead::work() {
+    struct at_end {
+        const std::function<void()>& finish;
+        ~at_end() { finish(); }
+    } finished{finish_};
     const bool prepared = prepare_();
     if (!prepared) ended_.fetch_add(1);
     settled_.fetch_add(1);

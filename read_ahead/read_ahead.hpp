@@ -58,8 +58,10 @@ public:
     static shape for_this_machine();
 
     // `prepare` runs on each worker as it starts, so that what a worker
-    // holds it holds from then on (false: it cannot make entries, and ends).
-    read_ahead(const shape& how, word_source words, entry_maker make, std::function<bool()> prepare);
+    // holds it holds from then on (false: it cannot make entries, and ends);
+    // `finish` as it ends, to give that back.
+    read_ahead(const shape& how, word_source words, entry_maker make, std::function<bool()> prepare,
+               std::function<void()> finish);
     ~read_ahead();
     read_ahead(const read_ahead&) = delete;
     read_ahead& operator=(const read_ahead&) = delete;
@@ -105,6 +107,7 @@ private:
     word_source words_;
     entry_maker make_;
     std::function<bool()> prepare_;
+    std::function<void()> finish_;
     std::unique_ptr<slot[]> slots_;
     std::unique_ptr<std::thread[]> workers_;
 

@@ -563,7 +563,6 @@ TEST_F(allocation_scan, one_by_one_no_refused_allocation_ends_a_run_by_a_signal)
 // order that varies from run to run, so the K-th allocation is a different
 // one each time. Each K up to the most any of a few runs made is refused once.
 TEST_F(allocation_scan, reading_ahead_no_refused_allocation_ends_a_run_by_a_signal) {
-    GTEST_SKIP() << "the workers' start does not yet survive a refused allocation (cli/read_ahead.cpp)";
     const std::vector<std::string> many(12, "song");
     std::vector<std::string> args{"-v", "@list"};
     args.insert(args.end(), many.begin(), many.end());

@@ -57,8 +57,10 @@ gtest_discover_tests(fault_tests DISCOVERY_TIMEOUT 30)
 # (tests/CMakeLists.txt).
 if(TUNEPEEK_READ_AHEAD)
   add_dependencies(cli_tests tunepeek_always_ahead)
+  # The scan of a run listed one by one has no run to scan there.
   foreach(suite cli_tests fault_tests)
-    gtest_discover_tests(${suite} TEST_PREFIX "read_ahead." DISCOVERY_TIMEOUT 30 TEST_FILTER ${posix_cases}
+    gtest_discover_tests(${suite} TEST_PREFIX "read_ahead." DISCOVERY_TIMEOUT 30
+                         TEST_FILTER "${posix_cases}:allocation_scan.one_by_one_*"
                          PROPERTIES ENVIRONMENT "TUNEPEEK_UNDER_TEST=$<TARGET_FILE:tunepeek_always_ahead>")
   endforeach()
 endif()
