@@ -1,7 +1,8 @@
-// Runs the tunepeek.exe beside this program with the command line given as
-// this program's one argument, character for character. Wine builds a
-// command line from POSIX arguments by quoting them with backslash escapes,
-// by rules that tunepeek does not follow; this program's own C runtime
+// Runs the tunepeek.exe beside this program (or PROGRAM_BESIDE) with the
+// command line given as this program's one argument, character for
+// character. Wine builds a command line from POSIX arguments by quoting
+// them with backslash escapes, by rules that tunepeek does not follow;
+// this program's own C runtime
 // undoes exactly that quoting, so the words reach tunepeek as the tests
 // wrote them. The line is handed on in UTF-16, as Windows keeps it, so that
 // tunepeek's own code page decides what its narrow form holds.
@@ -9,6 +10,11 @@
 #include <windows.h>
 
 #include <string>
+
+// The program it runs; the build makes one of these for each program.
+#ifndef PROGRAM_BESIDE
+#define PROGRAM_BESIDE L"tunepeek.exe"
+#endif
 
 // No pattern expansion in this program's own start-up: the pattern belongs to tunepeek.
 extern "C" {
@@ -21,7 +27,7 @@ int wmain(int argc, wchar_t** argv) {
     const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
     if (length == 0 || length == MAX_PATH) return 126;
     std::wstring program(self, length);
-    program.replace(program.find_last_of(L"\\/") + 1, std::wstring::npos, L"tunepeek.exe");
+    program.replace(program.find_last_of(L"\\/") + 1, std::wstring::npos, PROGRAM_BESIDE);
     std::wstring command_line = std::wstring(L"tunepeek ") + argv[1];
 
     STARTUPINFOW startup{};
