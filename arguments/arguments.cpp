@@ -18,6 +18,9 @@ argument_words::argument_words(int argc, char** argv, sink& err)
         source.identity = {~std::uint64_t{0}, ~std::uint64_t{0}};
         source.piece = command_line_;
         nested_.push_back(std::move(source));
+    } else if (auto words = command_line_words()) {
+        argc_ = 0;  // the platform's words take the place of argv
+        platform_words_ = std::move(*words);
     }
 }
 
@@ -44,11 +47,28 @@ bool argument_words::next(std::string& word) {
             word.assign(taken_.text);
             return true;
         }
-        if (next_argument_ >= argc_) return false;
-        word = argv_[next_argument_++];
+        if (!next_argument(word)) return false;
         if (word.starts_with('@') && enter_response_file(word)) continue;
+        if (!platform_words_.empty() && expand_argument(word)) continue;
         return true;
     }
+}
+
+bool argument_words::next_argument(std::string& word) {
+    if (next_platform_word_ < platform_words_.size()) {
+        word.swap(platform_words_[next_platform_word_++]);
+        return true;
+    }
+    if (next_argument_ >= argc_) return false;
+    word = argv_[next_argument_++];
+    return true;
+}
+
+// The platform's words are no shell's: their patterns are the program's to expand.
+bool argument_words::expand_argument(const std::string& word) {
+    taken_.text.assign(word);
+    taken_.quoted.assign(word.size(), 0);
+    return is_pattern(taken_.pattern()) && take_matches(taken_);
 }
 
 std::int64_t argument_words::word_source::read_piece() {

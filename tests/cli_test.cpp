@@ -188,7 +188,10 @@ TEST_F(program, quotes_in_response_files_hold_only_what_they_enclose) {
 
 TEST_F(program, command_line_words_are_not_expanded_again) {
     write("a.mp3", one_second + no_tag);
-    EXPECT_EQ(run({"*.mp3"}), (result{"", "tunepeek: unable to open input file: *.mp3\n", 0}));
+    // (Windows has no quoting that keeps a "*" from being a wildcard.)
+    if (!on_windows()) {
+        EXPECT_EQ(run({"*.mp3"}), (result{"", "tunepeek: unable to open input file: *.mp3\n", 0}));
+    }
     // An "@" word naming no readable file, a folder included, is a file name.
     fs::create_directory(folder / "dir");
     EXPECT_EQ(run({"@nothing", "@dir", "@"}),
@@ -298,6 +301,7 @@ TEST_F(program, tag_bytes_reach_a_file_unchanged_but_for_newlines) {
 }
 
 TEST_F(program, command_line_words_are_split_and_their_patterns_expanded) {
+    if (on_windows()) GTEST_SKIP() << "the line is one for a POSIX shell; Windows' own: the windows_ cases";
     for (const char* name : {"a.mp3", "b.mp3", "c d.mp3", "Z.mp3", "[x.mp3", ".hidden.mp3", "dir/x.mp3",
                              "dir/.y.mp3", "dir/sub/z.mp3"})
         write(name, one_second + no_tag);
@@ -318,8 +322,9 @@ TEST_F(program, command_line_words_are_split_and_their_patterns_expanded) {
 }
 
 // The same on a command line: where the shell makes the words (POSIX) it
-// follows these rules too, and the Windows program follows them itself.
+// follows these rules too.
 TEST_F(program, quotes_on_the_command_line_hold_only_what_they_enclose) {
+    if (on_windows()) GTEST_SKIP() << "the line is one for a POSIX shell; Windows' own: the windows_ cases";
     for (const char* name : {"My Music/a.mp3", "My Music/b.mp3", "[ab].mp3", "a.mp3"})
         write(name, one_second + no_tag);
     write_text("my list.txt", "a.mp3\n");
@@ -328,28 +333,82 @@ TEST_F(program, quotes_on_the_command_line_hold_only_what_they_enclose) {
               (result{entry("My Music/a.mp3") + entry("My Music/b.mp3") + entry("[ab].mp3") + entry("a.mp3") +
                           "Total  : 4 files 64K 0:04s\n",
                       "tunepeek: unable to open input file: *.mp3\n", 0}));
-    // The shell leaves no trace of quotes around an "@"; the Windows program keeps the word a name.
-    if (on_windows()) {
-        EXPECT_EQ(run_line("\"@my list.txt\" '@'x"),
-                  (result{"", "tunepeek: unable to open input file: @my list.txt\n"
-                              "tunepeek: unable to open input file: @x\n", 0}));
-    }
 }
 
+// The entries of the files named, in order, and their totals where there are several.
+std::string listing_of(const std::vector<std::string>& names) {
+    std::string text;
+    for (const auto& name : names) text += "File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n";
+    const auto count = std::to_string(names.size());
+    if (names.size() > 1)
+        text += "Total  : " + count + " files " + std::to_string(16 * names.size()) + "K 0:" +
+                (names.size() < 10 ? "0" : "") + count + "s\n";
+    return text;
+}
+
+// The folder as Windows names it under Wine, whose drive Z: is the POSIX root.
+std::string windows_path(const fs::path& folder) {
+    std::string path = "Z:" + folder.string();
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+// The words of the Windows command line are the C runtime's: double quotes
+// group, a backslash is itself but before a double quote, an apostrophe is
+// an ordinary character; the C runtime leaves no trace of quotes, so a
+// quoted "@" word reads a response file and a quoted pattern is one.
 TEST_F(program, windows_words_quotes_cases_and_devices) {
     if (!on_windows()) GTEST_SKIP() << "on POSIX the shell makes the words, and names keep their case";
     write("Song.MP3", one_second + no_tag);
     write("Song.mp3x", one_second + no_tag);  // its short name ends in .MP3
+    write("it's.mp3", one_second + no_tag);
     write_text("list", "Song.MP3\r\n");        // as Windows programs write lines
-    const std::string song = "File   : Song.MP3 (16K, 0:01s)\n" + mpeg1_info + "\n";
+    write_text("my list", "\"it's.mp3\"\r\n");  // a response file's quotes, single ones among them
     // Names are found regardless of case, and so are patterns matched; a
-    // quoted "@" word is a name; a device is no file; an open quote runs to the end.
-    EXPECT_EQ(run_line("*.mp3 s[n-p]NG.mp? @list \"@list\" NUL 'x  y"),
-              (result{song + song + song + "Total  : 3 files 48K 0:03s\n",
-                      "tunepeek: unable to open input file: @list\n"
+    // device is no file; an open quote runs to the end.
+    EXPECT_EQ(run_line("*.MP3 \"s*.mp3\" s[n-p]NG.mp? @list \"@list\" \"@my list\" it's.mp3 NUL 'a b' \"x  y"),
+              (result{listing_of({"Song.MP3", "it's.mp3", "Song.MP3", "Song.MP3", "Song.MP3", "Song.MP3", "it's.mp3",
+                                  "it's.mp3"}),
                       "tunepeek: unable to open input file: NUL\n"
+                      "tunepeek: unable to open input file: 'a\n"
+                      "tunepeek: unable to open input file: b'\n"
                       "tunepeek: unable to open input file: x  y\n",
                       0}));
+}
+
+// What a Windows user types or drops, as the line that each launcher hands
+// over. cmd passes what was typed, character for character. PowerShell takes
+// its own quotes off and puts double quotes around a word with a blank, and
+// nothing else for these words: PowerShell 5 and 7 hand over the same lines
+// (they differ for a word with a double quote, which no name holds, or one
+// that ends in a backslash, which names a folder). Explorer, for files
+// dropped on the program, gives each one's full path, in double quotes
+// where it holds a blank.
+TEST_F(program, windows_lines_of_cmd_powershell_and_explorer) {
+    if (!on_windows()) GTEST_SKIP() << "Windows launchers' command lines";
+    for (const char* name : {"My Music/a.mp3", "My Music/b.mp3", "Don't.mp3", "Don't Stop.mp3", "My Song.mp3",
+                             "plain.mp3"})
+        write(name, one_second + no_tag);
+    const std::string at = windows_path(folder) + "\\";
+    const struct {
+        const char* typed;
+        std::string line;
+        std::vector<std::string> listed;
+    } cases[] = {
+        {"cmd, PowerShell 5 and 7: tunepeek \"<folder>\\My Music\\*.mp3\" (PowerShell: or in '')",
+         "\"" + at + "My Music\\*.mp3\"", {at + "My Music\\a.mp3", at + "My Music\\b.mp3"}},
+        {"cmd, PowerShell 5 and 7: tunepeek \"My Music\\*.mp3\"", "\"My Music\\*.mp3\"",
+         {"My Music\\a.mp3", "My Music\\b.mp3"}},
+        {"cmd: tunepeek Don't.mp3", "Don't.mp3", {"Don't.mp3"}},
+        {"PowerShell 5 and 7: tunepeek \"Don't.mp3\" 'plain.mp3'", "Don't.mp3 plain.mp3", {"Don't.mp3", "plain.mp3"}},
+        {"cmd, PowerShell 5 and 7: tunepeek \"Don't Stop.mp3\" plain.mp3", "\"Don't Stop.mp3\" plain.mp3",
+         {"Don't Stop.mp3", "plain.mp3"}},
+        {"Explorer: My Song.mp3, Don't.mp3 and plain.mp3 dropped on tunepeek.exe",
+         "\"" + at + "My Song.mp3\" " + at + "Don't.mp3 " + at + "plain.mp3",
+         {at + "My Song.mp3", at + "Don't.mp3", at + "plain.mp3"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(run_line(c.line), (result{listing_of(c.listed), "", 0})) << c.typed;
 }
 
 TEST_F(program, names_in_every_script_are_opened_found_and_printed_as_they_are) {
@@ -360,7 +419,7 @@ TEST_F(program, names_in_every_script_are_opened_found_and_printed_as_they_are) 
         return "File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n";
     };
     // By name, and by patterns (sorted byte by byte: Latin, Greek, Cyrillic, CJK).
-    EXPECT_EQ(run_line(russian + " '" + greek + "' *楽.mp3 ?*.mp3"),
+    EXPECT_EQ(run_line(russian + " \"" + greek + "\" *楽.mp3 ?*.mp3"),
               (result{entry(russian) + entry(greek) + entry(japanese) + entry(french) + entry(greek) +
                           entry(russian) + entry(japanese) + "Total  : 7 files 112K 0:07s\n",
                       "", 0}));
@@ -389,14 +448,6 @@ TEST_F(program, windows_the_console_is_a_terminal_shown_in_order_and_masked) {
     EXPECT_EQ(run({"a.mp3", "no\x1bpe", "a.mp3"}, launcher::on_terminals()),
               (result{entry + "tunepeek: unable to open input file: no?pe\n" + entry + "Total  : 2 files 32K 0:02s\n",
                       "", 0}));
-}
-
-// The folder as Windows names it under Wine, whose drive Z: is the POSIX root.
-std::string windows_path(const fs::path& folder) {
-    std::string path = "Z:" + folder.string();
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
 }
 
 TEST_F(program, windows_patterns_expand_after_the_long_and_device_prefixes) {

@@ -56,5 +56,6 @@ std::int64_t text_file::read(std::span<char> into) {
 // DOS hands over the command tail, what followed the program's name, as
 // one text: the program takes it apart by the word rules of response files.
 std::optional<std::string> command_line_text() { return std::string(dos::command_tail()); }
+std::optional<std::vector<std::string>> command_line_words() { return std::nullopt; }
 
 }  // namespace tunepeek

@@ -44,5 +44,6 @@ std::int64_t text_file::read(std::span<char> into) {
 
 // The shell has made the words, and expanded the patterns among them.
 std::optional<std::string> command_line_text() { return std::nullopt; }
+std::optional<std::vector<std::string>> command_line_words() { return std::nullopt; }
 
 }  // namespace tunepeek

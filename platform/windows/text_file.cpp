@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/windows/command_line.hpp"
 #include "platform/windows/system_names.hpp"
 
 namespace tunepeek {
@@ -38,21 +39,11 @@ std::int64_t text_file::read(std::span<char> into) {
     return count;
 }
 
-// The program takes its command line apart itself, by the rules of a
-// response file's text: the C runtime's own splitting knows backslash
-// escapes but no single quotes, and expands no pattern by default. The
-// program's own name is delimited as the C runtime does it: by quotes when
-// it begins with one, else by white space.
-std::optional<std::string> command_line_text() {
-    const char* line = ::GetCommandLineA();
-    if (*line == '"') {
-        ++line;
-        while (*line != '\0' && *line != '"') ++line;
-        if (*line == '"') ++line;
-    } else {
-        while (*line != '\0' && *line != ' ' && *line != '\t') ++line;
-    }
-    return std::string(line);
+// The words by the C runtime's rules, as every Windows launcher quotes
+// them, from the line in UTF-16: no code page stands between.
+std::optional<std::string> command_line_text() { return std::nullopt; }
+std::optional<std::vector<std::string>> command_line_words() {
+    return split_command_line(from_system_name(::GetCommandLineW()));
 }
 
 }  // namespace tunepeek

@@ -37,6 +37,8 @@
 #include <utility>
 #include <vector>
 
+#include "windows_command_line.hpp"
+
 namespace launcher {
 
 struct result {
@@ -117,26 +119,6 @@ inline const under_test& program_under_test() {
 }
 
 inline bool on_windows() { return program_under_test().windows; }
-
-// The Windows command line that the program takes apart into `args`: a word
-// with white space, a quote or a pattern character stands in double quotes
-// (a double quote itself in single ones), so it is taken literally as the
-// POSIX program takes its arguments. (An "@" word so quoted would be a name
-// there, not a response file; no test needs one.)
-inline std::string windows_command_line(const std::vector<std::string>& args) {
-    std::string line;
-    for (const auto& a : args) {
-        if (!line.empty()) line += ' ';
-        if (!a.empty() && a.find_first_of(" \t\n\v\f\r\"'*?[") == std::string::npos) {
-            line += a;
-            continue;
-        }
-        line += '"';
-        for (char c : a) line += c == '"' ? std::string("\"'\"'\"") : std::string(1, c);
-        line += '"';
-    }
-    return line;
-}
 
 // A text stream's bytes as the program wrote them: each newline arrived as
 // CR LF. A newline without its CR shows as a marker, so the comparison fails.
