@@ -41,9 +41,8 @@ bool argument_words::next(std::string& word) {
             // their room: a word of a long list then costs no growing.
             taken_.text.swap(nested_.back().word.text);
             taken_.quoted.swap(nested_.back().word.quoted);
-            const auto pattern = taken_.pattern();
-            if (pattern.unquoted(0, '@') && enter_response_file(taken_.text)) continue;
-            if (is_pattern(pattern) && take_matches(taken_)) continue;
+            if (taken_.pattern().unquoted(0, '@') && enter_response_file(taken_.text)) continue;
+            if (expand(taken_)) continue;
             word.assign(taken_.text);
             return true;
         }
@@ -68,7 +67,14 @@ bool argument_words::next_argument(std::string& word) {
 bool argument_words::expand_argument(const std::string& word) {
     taken_.text.assign(word);
     taken_.quoted.assign(word.size(), 0);
-    return is_pattern(taken_.pattern()) && take_matches(taken_);
+    return expand(taken_);
+}
+
+// Whether `word` is a pattern, by the platform's wildcards, that is replaced
+// by the names it matches.
+bool argument_words::expand(response_word& word) {
+    apply_platform_wildcards(word.text, word.quoted);
+    return is_pattern(word.pattern()) && take_matches(word);
 }
 
 std::int64_t argument_words::word_source::read_piece() {

@@ -48,6 +48,7 @@ private:
     // The next word of argv or of the platform's words; false when none is left.
     bool next_argument(std::string& word);
     bool expand_argument(const std::string& word);
+    bool expand(response_word& word);
     bool next_word_of(word_source& source);
     bool enter_response_file(const std::string& word);
     bool take_matches(const response_word& pattern);

@@ -159,13 +159,16 @@ TEST_F(program, response_files_give_their_words_in_place) {
     const std::string bc = "File   : dir/b c.mp3 (8K, 0:01s)\nInfo   : MPEG ver 2.0 layer 3, freq 22050Hz, KBit/s 64, Mono\n\n";
     const std::string y = "File   : dir/Y.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n";
     const std::string z = "File   : dir/z.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n";
-    EXPECT_EQ(run({"-v", "@outer.list", "a.mp3"}),
-              (result{bc + a + y + bc + z + a + "Total  : 6 files 80K 0:06s\n",
-                      "tunepeek: unable to open input file: *.mp3\n"
-                      "tunepeek: unable to open input file: @inner.list\n"
-                      "tunepeek: unable to open input file: @missing.list\n"
-                      "tunepeek: unable to open input file: no*.match\n",
-                      0}));
+    // On Windows a quoted "*" is a wildcard still: names hold none.
+    const auto got = run({"-v", "@outer.list", "a.mp3"});
+    const std::string unopened = "tunepeek: unable to open input file: @inner.list\n"
+                                 "tunepeek: unable to open input file: @missing.list\n"
+                                 "tunepeek: unable to open input file: no*.match\n";
+    if (on_windows())
+        EXPECT_EQ(got, (result{bc + a + a + y + bc + z + a + "Total  : 7 files 96K 0:07s\n", unopened, 0}));
+    else
+        EXPECT_EQ(got, (result{bc + a + y + bc + z + a + "Total  : 6 files 80K 0:06s\n",
+                               "tunepeek: unable to open input file: *.mp3\n" + unopened, 0}));
 }
 
 // Quotes keep literal only what they enclose: an unquoted pattern
@@ -177,13 +180,19 @@ TEST_F(program, quotes_in_response_files_hold_only_what_they_enclose) {
     write_text("my list.txt", "a.mp3\n");
     write_text("list", "\"My Music\"/*.mp3 \"[ab]\"* [ab].mp3 @\"my list.txt\" \"@my list.txt\" '@'list \"*\".mp3\n");
     const auto entry = [](const std::string& name) { return "File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n"; };
-    EXPECT_EQ(run({"@list"}),
-              (result{entry("My Music/a.mp3") + entry("My Music/b.mp3") + entry("[ab].mp3") + entry("a.mp3") +
-                          entry("b.mp3") + entry("a.mp3") + "Total  : 6 files 96K 0:06s\n",
-                      "tunepeek: unable to open input file: @my list.txt\n"
-                      "tunepeek: unable to open input file: @list\n"
-                      "tunepeek: unable to open input file: *.mp3\n",
-                      0}));
+    const auto got = run({"@list"});
+    const std::string unopened = "tunepeek: unable to open input file: @my list.txt\n"
+                                 "tunepeek: unable to open input file: @list\n";
+    // On Windows "[" is a character of names, and "*" a wildcard quoted or not.
+    if (on_windows())
+        EXPECT_EQ(got, (result{entry("My Music/a.mp3") + entry("My Music/b.mp3") + entry("[ab].mp3") +
+                                   entry("[ab].mp3") + entry("a.mp3") + entry("[ab].mp3") + entry("a.mp3") +
+                                   entry("b.mp3") + "Total  : 8 files 128K 0:08s\n",
+                               unopened, 0}));
+    else
+        EXPECT_EQ(got, (result{entry("My Music/a.mp3") + entry("My Music/b.mp3") + entry("[ab].mp3") + entry("a.mp3") +
+                                   entry("b.mp3") + entry("a.mp3") + "Total  : 6 files 96K 0:06s\n",
+                               unopened + "tunepeek: unable to open input file: *.mp3\n", 0}));
 }
 
 TEST_F(program, command_line_words_are_not_expanded_again) {
@@ -357,19 +366,24 @@ std::string windows_path(const fs::path& folder) {
 // The words of the Windows command line are the C runtime's: double quotes
 // group, a backslash is itself but before a double quote, an apostrophe is
 // an ordinary character; the C runtime leaves no trace of quotes, so a
-// quoted "@" word reads a response file and a quoted pattern is one.
+// quoted "@" word reads a response file. "*" and "?" are wildcards, quoted
+// or not, there and in response files; "[" is a character of names.
 TEST_F(program, windows_words_quotes_cases_and_devices) {
     if (!on_windows()) GTEST_SKIP() << "on POSIX the shell makes the words, and names keep their case";
     write("Song.MP3", one_second + no_tag);
     write("Song.mp3x", one_second + no_tag);  // its short name ends in .MP3
     write("it's.mp3", one_second + no_tag);
+    write("[a].mp3", one_second + no_tag);
     write_text("list", "Song.MP3\r\n");        // as Windows programs write lines
-    write_text("my list", "\"it's.mp3\"\r\n");  // a response file's quotes, single ones among them
+    // A response file's quotes, single ones among them; its patterns.
+    write_text("my list", "\"it's.mp3\" '[*' \"?ong.*\" [ab].mp3\r\n");
     // Names are found regardless of case, and so are patterns matched; a
     // device is no file; an open quote runs to the end.
-    EXPECT_EQ(run_line("*.MP3 \"s*.mp3\" s[n-p]NG.mp? @list \"@list\" \"@my list\" it's.mp3 NUL 'a b' \"x  y"),
-              (result{listing_of({"Song.MP3", "it's.mp3", "Song.MP3", "Song.MP3", "Song.MP3", "Song.MP3", "it's.mp3",
-                                  "it's.mp3"}),
+    EXPECT_EQ(run_line("*.MP3 \"s*.mp3\" s[n-p]NG.mp? [a].mp3 @list \"@list\" \"@my list\" it's.mp3 NUL 'a b' \"x  y"),
+              (result{listing_of({"Song.MP3", "[a].mp3", "it's.mp3", "Song.MP3", "[a].mp3", "Song.MP3", "Song.MP3",
+                                  "it's.mp3", "[a].mp3", "Song.MP3", "Song.mp3x", "it's.mp3"}),
+                      "tunepeek: unable to open input file: s[n-p]NG.mp?\n"
+                      "tunepeek: unable to open input file: [ab].mp3\n"
                       "tunepeek: unable to open input file: NUL\n"
                       "tunepeek: unable to open input file: 'a\n"
                       "tunepeek: unable to open input file: b'\n"
@@ -388,7 +402,7 @@ TEST_F(program, windows_words_quotes_cases_and_devices) {
 TEST_F(program, windows_lines_of_cmd_powershell_and_explorer) {
     if (!on_windows()) GTEST_SKIP() << "Windows launchers' command lines";
     for (const char* name : {"My Music/a.mp3", "My Music/b.mp3", "Don't.mp3", "Don't Stop.mp3", "My Song.mp3",
-                             "plain.mp3"})
+                             "plain.mp3", "Live[2001].mp3", "Live2.mp3"})
         write(name, one_second + no_tag);
     const std::string at = windows_path(folder) + "\\";
     const struct {
@@ -407,6 +421,10 @@ TEST_F(program, windows_lines_of_cmd_powershell_and_explorer) {
         {"Explorer: My Song.mp3, Don't.mp3 and plain.mp3 dropped on tunepeek.exe",
          "\"" + at + "My Song.mp3\" " + at + "Don't.mp3 " + at + "plain.mp3",
          {at + "My Song.mp3", at + "Don't.mp3", at + "plain.mp3"}},
+        // Beside Live2.mp3, which a "[2001]" set would match.
+        {"cmd, PowerShell 5 and 7: tunepeek Live[2001].mp3", "Live[2001].mp3", {"Live[2001].mp3"}},
+        {"cmd, PowerShell 5 and 7: tunepeek Live[*", "Live[*", {"Live[2001].mp3"}},
+        {"Explorer: Live[2001].mp3 dropped on tunepeek.exe", at + "Live[2001].mp3", {at + "Live[2001].mp3"}},
     };
     for (const auto& c : cases) EXPECT_EQ(run_line(c.line), (result{listing_of(c.listed), "", 0})) << c.typed;
 }
@@ -432,11 +450,11 @@ TEST_F(program, windows_letters_of_every_script_match_regardless_of_case) {
     const auto entry = [](const std::string& name) {
         return "File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n";
     };
-    // Sets and ? still take one byte each: "[é]" is a set of two bytes.
-    EXPECT_EQ(run_line("é*.mp3 *Т.MP3 ΣΟΥ.* [é]t*"),
+    // "?" still takes one byte: "É" is two.
+    EXPECT_EQ(run_line("é*.mp3 *Т.MP3 ΣΟΥ.* ?t?.mp3"),
               (result{entry("Été.mp3") + entry("Привет.mp3") + entry("σου.mp3") +
                           "Total  : 3 files 48K 0:03s\n",
-                      "tunepeek: unable to open input file: [é]t*\n",
+                      "tunepeek: unable to open input file: ?t?.mp3\n",
                       0}));
 }
 
