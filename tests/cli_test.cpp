@@ -430,17 +430,14 @@ TEST_F(program, windows_lines_of_cmd_powershell_and_explorer) {
 }
 
 TEST_F(program, names_in_every_script_are_opened_found_and_printed_as_they_are) {
-    const std::string russian = "Привет.mp3", greek = "Γειά σου.mp3",
-                      japanese = "音楽.mp3", french = "Été.mp3";
-    for (const auto& name : {russian, greek, japanese, french}) write(name, one_second + no_tag);
-    const auto entry = [](const std::string& name) {
-        return "File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n";
-    };
+    // Full-width quote and backslash, which a best-fit conversion to a code
+    // page would make '"' and "\\"; a character beyond 16 bits.
+    const std::string russian = "Привет.mp3", greek = "Γειά σου.mp3", japanese = "音楽.mp3", french = "Été.mp3",
+                      wide = "全角＂＼\U0001F3B5.mp3";
+    for (const auto& name : {russian, greek, japanese, french, wide}) write(name, one_second + no_tag);
     // By name, and by patterns (sorted byte by byte: Latin, Greek, Cyrillic, CJK).
-    EXPECT_EQ(run_line(russian + " \"" + greek + "\" *楽.mp3 ?*.mp3"),
-              (result{entry(russian) + entry(greek) + entry(japanese) + entry(french) + entry(greek) +
-                          entry(russian) + entry(japanese) + "Total  : 7 files 112K 0:07s\n",
-                      "", 0}));
+    EXPECT_EQ(run_line(russian + " \"" + greek + "\" " + wide + " *楽.mp3 ?*.mp3"),
+              (result{listing_of({russian, greek, wide, japanese, french, greek, russian, wide, japanese}), "", 0}));
 }
 
 TEST_F(program, windows_letters_of_every_script_match_regardless_of_case) {

@@ -75,8 +75,7 @@ TEST(windows_names, too_long_for_max_path_are_handed_over_whole) {
 TEST(windows_names, compare_letters_of_every_script_regardless_of_case) {
     const auto same_letter = file_name_rules().same_letter;
     ASSERT_NE(same_letter, nullptr);
-    // The program's code page is UTF-8 (its manifest).
-    ASSERT_EQ(::GetACP(), static_cast<UINT>(CP_UTF8));
+    // Whatever the code page: names are the program's UTF-8.
     const struct {
         std::string a, b;
         bool same;

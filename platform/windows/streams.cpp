@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "platform/windows/console_handle.hpp"
-#include "platform/windows/system_names.hpp"
+#include "platform/windows/wide_text.hpp"
 
 // The Windows program writes its two streams with WriteFile, each newline
 // as CR LF, and so learns the system's own error: the C runtime's write
@@ -37,15 +37,13 @@ terminal_character terminal_character_at(std::string_view text) {
         const std::size_t length = code_page != 0 && ::IsDBCSLeadByteEx(code_page, lead) && text.size() >= 2 ? 2 : 1;
         return {length, true};
     }
-    const std::size_t length = utf8_sequence_length(lead);
-    wchar_t wide[2];
-    const int count = length <= text.size()
-                          ? ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(length), wide, 2)
-                          : 0;
-    if (count <= 0) return {1, false};  // a stray byte
+    const auto character = utf8_character_at(text, false);
+    std::wstring wide;
+    if (character.length == 0 || !append_utf16(text.substr(0, character.length), wide)) return {1, false};  // a stray byte
     WORD types[2] = {};
-    const bool control = ::GetStringTypeW(CT_CTYPE1, wide, count, types) && (types[0] & C1_CNTRL) != 0;
-    return {length, !control};
+    const bool control = ::GetStringTypeW(CT_CTYPE1, wide.data(), static_cast<int>(wide.size()), types) &&
+                         (types[0] & C1_CNTRL) != 0;
+    return {character.length, !control};
 }
 
 int write_all(int stream, std::string_view text) {
@@ -77,13 +75,16 @@ bool is_closed_pipe(int error) {
     return error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED || error == ERROR_BROKEN_PIPE;
 }
 
-// The system's message, in the active code page, without its closing period and line end.
+// The system's message, as the program's bytes (UTF-8), without its closing
+// period and line end.
 std::string error_text(int error) {
-    char* message = nullptr;
-    const DWORD length = ::FormatMessageA(
+    wchar_t* message = nullptr;
+    const DWORD length = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        static_cast<DWORD>(error), 0, reinterpret_cast<char*>(&message), 0, nullptr);
-    std::string text = length > 0 ? std::string(message, length) : "error " + std::to_string(error);
+        static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+    std::string text;
+    if (length > 0) append_utf8(std::wstring_view(message, length), text);
+    else text = "error " + std::to_string(error);
     if (message != nullptr) ::LocalFree(message);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.'))
         text.pop_back();

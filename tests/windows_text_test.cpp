@@ -1,6 +1,8 @@
-// The Windows command line's word rules (the C runtime's), and the tests'
-// launcher that quotes for them: pure text, so tested here as well as by
-// the Windows program under Wine.
+// The Windows member's pure text rules, tested here as well as by the
+// Windows program under Wine: the command line's words (the C runtime's
+// rules) and the tests' launcher that quotes for them; names between the
+// program's bytes and UTF-16, lone surrogates among them, which Wine's
+// files cannot hold.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 
 #include "windows_command_line.hpp"
 #include "platform/windows/command_line.hpp"
+#include "platform/windows/wide_text.hpp"
 
 using namespace tunepeek;
 
@@ -54,6 +57,49 @@ TEST(windows_command_line, as_the_launcher_quotes_it_gives_back_the_words) {
     EXPECT_EQ(split_command_line("tunepeek " + launcher::windows_command_line(words)), words);
     for (const auto& word : words)
         EXPECT_EQ(split_command_line("tunepeek " + launcher::windows_command_line({word})), list{word}) << word;
+}
+
+std::string to_bytes(std::u16string_view wide) {
+    std::string bytes;
+    append_utf8(wide, bytes);
+    return bytes;
+}
+
+TEST(windows_names, cross_to_utf16_and_back_unchanged) {
+    const struct {
+        std::u16string wide;
+        std::string bytes;
+    } cases[] = {
+        {u"a.mp3", "a.mp3"},
+        {u"Été Привет 音楽", "Été Привет 音楽"},
+        {u"\U0001F3B5.mp3", "\xF0\x9F\x8E\xB5.mp3"},        // a pair: four bytes
+        {u"\xD800", "\xED\xA0\x80"},                         // lone surrogates: three each
+        {u"a\xDFFF" u"b\xDBFF", "a\xED\xBF\xBF" "b\xED\xAF\xBF"},
+        {u"\xDC00\xD800", "\xED\xB0\x80\xED\xA0\x80"},     // low before high: no pair
+        {u"\x7F\x80\x7FF\x800\xFFFF", "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF"},
+        {u"\U0010FFFF", "\xF4\x8F\xBF\xBF"},
+        {u"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(to_bytes(c.wide), c.bytes);
+        std::u16string back;
+        EXPECT_TRUE(append_utf16(c.bytes, back)) << c.bytes;
+        EXPECT_EQ(back, c.wide) << c.bytes;
+    }
+}
+
+TEST(windows_names, of_bytes_that_are_no_utf8_are_refused) {
+    for (const std::string bytes : {"\xFF", "a\x80", "\xC3", "\xC3(", "\xC0\xAF", "\xE0\x80\xAF", "\xF0\x80\x80\xAF",
+                                    "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xE2\x82",
+                                    // a pair written as two lone surrogates names the four-byte character
+                                    "\xED\xA0\xBC\xED\xBE\xB5"}) {
+        std::u16string wide;
+        EXPECT_FALSE(append_utf16(bytes, wide)) << testing::PrintToString(bytes);
+    }
+    // Surrogates are characters of names only.
+    EXPECT_EQ(utf8_character_at("\xED\xA0\x80", true).length, 3u);
+    EXPECT_EQ(utf8_character_at("\xED\xA0\x80", false).length, 0u);
+    EXPECT_EQ(utf8_character_at("\xC3\xA9x", false).code, U'\u00E9');
 }
 
 }  // namespace
