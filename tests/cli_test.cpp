@@ -355,6 +355,74 @@ std::string listing_of(const std::vector<std::string>& names) {
     return text;
 }
 
+// The console shows characters whatever its code page ("chcp"): valid
+// UTF-8 as what it is, other bytes as the user's ANSI code page has them
+// (Windows-1252 here, 1251 for Cyrillic), which is what Windows taggers
+// wrote; controls masked after decoding. A pipe still gets the bytes.
+TEST_F(program, windows_the_console_shows_characters_whatever_its_code_page) {
+    if (!on_windows()) GTEST_SKIP() << "the Windows console";
+    // Latin-1 "Björk" and "Sigur Rós"; "›" in Windows-1252, CSI in ISO 8859-1; CSI in UTF-8.
+    write("Été.mp3", one_second + id3v1_tag({"Bj\xf6rk \x9b[2J", "Sigur R\xf3s \xc2\x9b[2J", "", "", "", 0, 255}));
+    const auto listing = [](const std::string& title, const std::string& artist) {
+        return "File   : Été.mp3 (16K, 0:01s)\n" + mpeg1_info + "Artist : " + artist + "\nTitle  : " + title +
+               "\n\n";
+    };
+    EXPECT_EQ(run({"Été.mp3"}), (result{listing("Bj\xf6rk \x9b[2J", "Sigur R\xf3s \xc2\x9b[2J"), "", 0}));
+    for (const char* code_page : {"437", "850", "65001"}) {
+        auto how = launcher::on_terminals();
+        how.environment = {{"TUNEPEEK_CONSOLE_CODE_PAGE", code_page}};
+        EXPECT_EQ(run({"Été.mp3", "Ünknown.mp3"}, how),
+                  (result{listing("Björk ›[2J", "Sigur Rós ?[2J") + "tunepeek: unable to open input file: Ünknown.mp3\n",
+                          "", 0}))
+            << "code page " << code_page;
+    }
+}
+
+// A Russian user's settings, for a run with `how`: Wine takes the user's
+// locale from the POSIX one, which must exist to give the terminal UTF-8,
+// so it is made here. False where it cannot be (no localedef or no ru_RU
+// source: Debian's locales).
+bool as_a_russian_user(const fs::path& folder, launcher::options& how) {
+    const auto locales = folder / "locales";
+    fs::create_directory(locales);
+    const std::string make = "localedef -i ru_RU -f UTF-8 '" + (locales / "ru_RU.UTF-8").string() + "' 2>/dev/null";
+    if (std::system(make.c_str()) != 0) return false;
+    how.environment.push_back({"LC_ALL", "ru_RU.UTF-8"});
+    how.environment.push_back({"LOCPATH", locales.string()});
+    return true;
+}
+
+TEST_F(program, windows_the_console_shows_a_russian_users_tags_as_windows_1251) {
+    if (!on_windows()) GTEST_SKIP() << "the Windows console";
+    // "Привет" in Windows-1251.
+    write("Привет.mp3", one_second + id3v1_tag({"\xcf\xf0\xe8\xe2\xe5\xf2", "", "", "", "", 0, 255}));
+    for (const char* code_page : {"866", "65001"}) {
+        auto how = launcher::on_terminals();
+        how.environment = {{"TUNEPEEK_CONSOLE_CODE_PAGE", code_page}};
+        if (!as_a_russian_user(folder, how)) GTEST_SKIP() << "no ru_RU locale can be made (Debian: locales)";
+        EXPECT_EQ(run({"Привет.mp3"}, how),
+                  (result{"File   : Привет.mp3 (16K, 0:01s)\n" + mpeg1_info + "Title  : Привет\n\n", "", 0}))
+            << "code page " << code_page;
+    }
+}
+
+// The system's words for a failed write, in the user's language, reach the
+// console as characters at its OEM code page.
+TEST_F(program, windows_a_system_error_text_shows_on_the_console) {
+    if (!on_windows()) GTEST_SKIP() << "the Windows console";
+    write("a.mp3", one_second + no_tag);
+    const int full = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    auto how = launcher::out_to(full);
+    how.terminals = true;
+    how.environment = {{"TUNEPEEK_CONSOLE_CODE_PAGE", "866"}};
+    const bool russian = as_a_russian_user(folder, how);
+    const auto got = russian ? run({"a.mp3"}, how) : result{};
+    ::close(full);
+    if (!russian) GTEST_SKIP() << "no ru_RU locale can be made (Debian: locales)";
+    EXPECT_EQ(got, (result{"", "tunepeek: write error on standard output: Диск полностью заполнен\n", 1}));
+}
+
 // The folder as Windows names it under Wine, whose drive Z: is the POSIX root.
 std::string windows_path(const fs::path& folder) {
     std::string path = "Z:" + folder.string();

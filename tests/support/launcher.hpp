@@ -14,7 +14,8 @@
 // words, and the CR LF its text streams write for each newline is checked
 // and turned back, so that every expected text serves both. On
 // pseudo-terminals the Windows program writes to a console, which Wine shows
-// on standard output's terminal: both streams arrive there in the order
+// on standard output's terminal (standard error's where standard output is
+// a descriptor of the test's): both streams arrive there in the order
 // written (so `err` stays empty), each write wrapped in the sequences that
 // hide and show the cursor, which are taken out.
 
@@ -232,7 +233,10 @@ inline result run(const std::filesystem::path& folder, const std::vector<std::st
     r.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
     r.peak_memory_kib = usage.ru_maxrss;
     if (program.windows) {
-        if (how.terminals) r.out = from_console(r.out);
+        if (how.terminals) {
+            r.out = from_console(r.out);
+            r.err = from_console(r.err);
+        }
         r.out = from_text_stream(r.out);
         r.err = from_text_stream(r.err);
     }
