@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/folders.hpp"
+#include "platform/input_file.hpp"
 #include "platform/streams.hpp"
 #include "platform/windows/console_handle.hpp"
 #include "platform/windows/system_names.hpp"
@@ -70,6 +71,24 @@ TEST(windows_names, too_long_for_max_path_are_handed_over_whole) {
     EXPECT_EQ(system.text.substr(system.text.size() - 6), L"\\c.mp3");
     EXPECT_EQ(to_system_name("\\\\server\\share\\" + long_name).text.substr(0, 8), L"\\\\?\\UNC\\");
     EXPECT_TRUE(to_system_name(std::string("a\0b", 3)).text.empty());
+}
+
+// A file whose data is elsewhere (a cloud file's placeholder, a file in
+// remote storage) is not opened to be listed: reading would fetch it.
+TEST(windows_files, whose_data_is_not_here_are_not_opened) {
+    wchar_t folder[MAX_PATH], file_name[MAX_PATH];
+    ASSERT_NE(::GetTempPathW(MAX_PATH, folder), 0u);
+    ASSERT_NE(::GetTempFileNameW(folder, L"tp", 0, file_name), 0u);
+    const std::string name = from_system_name(file_name);
+    EXPECT_TRUE(input_file::open(name).has_value());
+    const bool kept = ::SetFileAttributesW(file_name, FILE_ATTRIBUTE_OFFLINE) &&
+                      (::GetFileAttributesW(file_name) & FILE_ATTRIBUTE_OFFLINE) != 0;
+    if (kept) {
+        EXPECT_FALSE(input_file::open(name).has_value());
+    }
+    ::SetFileAttributesW(file_name, FILE_ATTRIBUTE_NORMAL);
+    ::DeleteFileW(file_name);
+    if (!kept) GTEST_SKIP() << "this system keeps no offline attribute (Wine)";
 }
 
 TEST(windows_names, compare_letters_of_every_script_regardless_of_case) {

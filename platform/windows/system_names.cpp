@@ -64,12 +64,12 @@ system_name to_system_name(const std::string& name) {
     return result;
 }
 
-HANDLE open_to_read(const std::string& name) {
+HANDLE open_to_read(const std::string& name, DWORD flags) {
     const auto system = to_system_name(name);
     if (system.text.empty() || system.device) return INVALID_HANDLE_VALUE;
     // A folder does not open without backup semantics.
     return ::CreateFileW(system.text.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
 }
 
 std::string from_system_name(std::wstring_view name) {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,7 +27,13 @@ system_name to_system_name(const std::string& name);
 // (opening "COM1" sets a serial line, opening "\\.\pipe\x" takes the pipe's
 // connection): INVALID_HANDLE_VALUE if it does not open. Others may go on
 // reading, writing or renaming the file meanwhile, as they may on POSIX.
-HANDLE open_to_read(const std::string& name);
+// `flags`: how it will be read (FILE_FLAG_RANDOM_ACCESS, ...).
+HANDLE open_to_read(const std::string& name, DWORD flags = 0);
+
+// The size of the file that `status` describes.
+inline std::int64_t size_of(const BY_HANDLE_FILE_INFORMATION& status) {
+    return static_cast<std::int64_t>(std::uint64_t{status.nFileSizeHigh} << 32 | status.nFileSizeLow);
+}
 
 // A name the system gave, as the program's bytes.
 std::string from_system_name(std::wstring_view name);

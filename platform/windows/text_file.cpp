@@ -20,10 +20,9 @@ std::optional<text_file> text_file::open(const std::string& name) {
         ::CloseHandle(handle);
         return std::nullopt;
     }
-    const auto size = static_cast<std::int64_t>(std::uint64_t{status.nFileSizeHigh} << 32 | status.nFileSizeLow);
     const file_identity identity{status.dwVolumeSerialNumber,
                                  std::uint64_t{status.nFileIndexHigh} << 32 | status.nFileIndexLow};
-    return text_file(reinterpret_cast<std::intptr_t>(handle), size, identity);
+    return text_file(reinterpret_cast<std::intptr_t>(handle), size_of(status), identity);
 }
 
 text_file::~text_file() {
