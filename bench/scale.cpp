@@ -2,7 +2,7 @@
 // files of the corpus, with their data cold (evicted from the page cache)
 // and warm (touched right before the run), on all cores and pinned to two
 // (and one); prints a Markdown table of files per second, CPU time, device
-// bytes per file and peak memory, and the ratios the README states.
+// bytes per file and peak memory, and the ratios docs/performance.md states.
 //   run_scale [--corpus <folder>] [--rounds <count>] [--only <files>] [--others] [--huge]
 // --only keeps the rows of that many files (1000, 10000 or 100000).
 // --others adds the general media tools found on the PATH (on 1,000 files,

@@ -172,14 +172,38 @@ bytes id3v2_tag(std::size_t padding) { return id3v2_title_tag("Hi", padding); }
 const std::string false_info = "Info   : MPEG ver 1.0 layer 1, freq 32000Hz, KBit/s 128, Stereo\n";
 using reads = std::vector<std::pair<std::int64_t, std::size_t>>;
 
-TEST(id3v2_skip, a_tag_inside_the_first_read_is_passed_over) {
-    const auto tag = id3v2_tag(100);  // 10 + 17 + 100 bytes
-    memory_file file(tag + bad_bitrate + silent_frames(mpeg1, 1) + no_tag_end);
-    const auto got = list(file, true);
-    EXPECT_EQ(got.err, "tunepeek: invalid bitrate index: 0x0 at: 0x7f in: f.mp3\n"
-                       "tunepeek: ID3 tag V2.X is not supported: f.mp3\n");
-    EXPECT_EQ(got.out, "File   : f.mp3 (16K, 0:01s)\n" + mpeg1_info);
-    EXPECT_EQ(file.reads, (reads{{0, 4096}, {file.size() - 128, 128}}));
+// A tag, a header with a bad bit rate between zero bytes, then the stream:
+// where the tag ends against the first read's 4,096 bytes decides the reads.
+struct skip_case {
+    const char* name;
+    std::size_t padding;  // the tag is 27 bytes and this many more
+    std::size_t zeros_before, zeros_after;
+    const char* bad_header_at;
+    reads expected_reads;  // and the tag's 128 bytes at the end
+};
+
+TEST(id3v2_skip, where_the_tag_ends_decides_the_reads_and_nothing_is_reported_twice) {
+    const skip_case cases[] = {
+        {"a tag inside the first read is passed over", 100, 0, 0, "0x7f", {{0, 4096}}},
+        // The rest of the 16,384 bytes after the tag: only the 3 it ends with were read.
+        {"a header across the end of the first read", 4066, 0, 2, "0xffd", {{0, 4096}, {4096, 16381}}},
+        // 4,092 is the last position whose four bytes the first read holds.
+        {"the last position of the first read is tested once", 4061, 4, 0, "0xffc", {{0, 4096}, {4096, 16376}}},
+        {"after a tag longer than the first read, the head in two steps too", 16349, 4093, 0, "0x4ff5",
+         {{0, 4096}, {16376, 4096}, {20472, 12288}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        memory_file file(id3v2_tag(c.padding) + filled(c.zeros_before, 0) + bad_bitrate + filled(c.zeros_after, 0) +
+                         silent_frames(mpeg1, 1) + no_tag_end);
+        const auto got = list(file, true);
+        EXPECT_EQ(got.err, std::string("tunepeek: invalid bitrate index: 0x0 at: ") + c.bad_header_at +
+                               " in: f.mp3\ntunepeek: ID3 tag V2.X is not supported: f.mp3\n");
+        EXPECT_EQ(info_line(got.out), mpeg1_info);
+        auto expected = c.expected_reads;
+        expected.emplace_back(file.size() - 128, 128);
+        EXPECT_EQ(file.reads, expected);
+    }
 }
 
 TEST(id3v2_skip, a_tag_longer_than_the_first_read_costs_one_more_read) {
@@ -189,38 +213,6 @@ TEST(id3v2_skip, a_tag_longer_than_the_first_read_costs_one_more_read) {
     EXPECT_EQ(got.err, "tunepeek: invalid bitrate index: 0x0 at: 0x4e20 in: f.mp3\n");
     EXPECT_EQ(got.out, "File   : f.mp3 (35K, 0:02s)\n" + mpeg1_info + "Title  : T\n\n");
     EXPECT_EQ(file.reads, (reads{{0, 4096}, {20000, 4096}, {file.size() - 128, 128}}));
-}
-
-TEST(id3v2_skip, a_header_across_the_end_of_the_first_read_is_found_and_nothing_is_reported_twice) {
-    const auto tag = id3v2_tag(4066);  // ends at 4,093
-    memory_file file(tag + bad_bitrate + filled(2, 0) + silent_frames(mpeg1, 1) + no_tag_end);
-    const auto got = list(file, true);
-    EXPECT_EQ(got.err, "tunepeek: invalid bitrate index: 0x0 at: 0xffd in: f.mp3\n"
-                       "tunepeek: ID3 tag V2.X is not supported: f.mp3\n");
-    EXPECT_EQ(got.out, "File   : f.mp3 (20K, 0:01s)\n" + mpeg1_info);
-    // The rest of the 16,384 bytes after the tag: only the 3 it ends with were read.
-    EXPECT_EQ(file.reads, (reads{{0, 4096}, {4096, 16381}, {file.size() - 128, 128}}));
-}
-
-TEST(id3v2_skip, after_a_tag_longer_than_the_first_read_the_head_is_read_in_two_steps_too) {
-    const auto tag = id3v2_tag(16349);  // ends at 16,376
-    memory_file file(tag + filled(4093, 0) + bad_bitrate + silent_frames(mpeg1, 1) + no_tag_end);
-    const auto got = list(file, true);
-    EXPECT_EQ(got.err, "tunepeek: invalid bitrate index: 0x0 at: 0x4ff5 in: f.mp3\n"
-                       "tunepeek: ID3 tag V2.X is not supported: f.mp3\n");
-    EXPECT_EQ(info_line(got.out), mpeg1_info);
-    EXPECT_EQ(file.reads, (reads{{0, 4096}, {16376, 4096}, {20472, 12288}, {file.size() - 128, 128}}));
-}
-
-TEST(id3v2_skip, the_last_position_of_the_first_read_is_tested_once) {
-    // 4,092 is the last position whose four bytes the first read holds.
-    const auto tag = id3v2_tag(4061);  // ends at 4,088
-    memory_file file(tag + filled(4, 0) + bad_bitrate + silent_frames(mpeg1, 1) + no_tag_end);
-    const auto got = list(file, true);
-    EXPECT_EQ(got.err, "tunepeek: invalid bitrate index: 0x0 at: 0xffc in: f.mp3\n"
-                       "tunepeek: ID3 tag V2.X is not supported: f.mp3\n");
-    EXPECT_EQ(info_line(got.out), mpeg1_info);
-    EXPECT_EQ(file.reads, (reads{{0, 4096}, {4096, 16376}, {file.size() - 128, 128}}));
 }
 
 TEST(id3v2_skip, a_version_4_footer_is_part_of_the_tag) {

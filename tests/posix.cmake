@@ -39,7 +39,10 @@ target_compile_definitions(cli_tests PRIVATE ${black_box_definitions}
   README_FILE="${PROJECT_SOURCE_DIR}/README.md"
   MANUAL_FILE="${PROJECT_SOURCE_DIR}/tunepeek.1")
 add_dependencies(cli_tests tunepeek make_samples)
-gtest_discover_tests(cli_tests)
+# The Windows cases run against the Windows program under Wine (.ci/run),
+# where the suite runs whole: here they are not registered.
+set(posix_cases "-program.windows_*")
+gtest_discover_tests(cli_tests TEST_FILTER ${posix_cases})
 
 # What real files and systems do to a run: odd files, long names and lists,
 # standard output that cannot be written.
@@ -61,7 +64,7 @@ if(TUNEPEEK_READ_AHEAD)
   target_link_libraries(tunepeek_always_ahead PRIVATE tunepeek_driver)
   add_dependencies(cli_tests tunepeek_always_ahead)
   foreach(suite cli_tests fault_tests)
-    gtest_discover_tests(${suite} TEST_PREFIX "read_ahead." DISCOVERY_TIMEOUT 30
+    gtest_discover_tests(${suite} TEST_PREFIX "read_ahead." DISCOVERY_TIMEOUT 30 TEST_FILTER ${posix_cases}
                          PROPERTIES ENVIRONMENT "TUNEPEEK_UNDER_TEST=$<TARGET_FILE:tunepeek_always_ahead>")
   endforeach()
 endif()

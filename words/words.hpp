@@ -21,6 +21,9 @@ struct response_word {
 // Takes a text apart into words as it arrives, in pieces of any size.
 // Words are separated by white space; double or single quotes group text,
 // white space included, and are removed; a quote left open runs to the end.
+// The one place where words are split: the argument source
+// (arguments/arguments.cpp) runs every response file, and a command line
+// that the platform hands over as one text, through it.
 class word_splitter {
 public:
     // Reads on in `piece` from `position`. True when a word has ended at

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -32,6 +33,11 @@ struct move_case {
     const char* name;
     std::size_t to, from, count;
 };
+
+// What a case means, in place of its bytes (pointers that differ in every build).
+void PrintTo(const move_case& c, std::ostream* out) {
+    *out << c.count << " bytes from " << c.from << " to " << c.to;
+}
 
 class move_bytes_test : public testing::TestWithParam<move_case> {};
 
