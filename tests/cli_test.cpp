@@ -411,16 +411,18 @@ TEST_F(program, windows_the_console_shows_a_russian_users_tags_as_windows_1251) 
 TEST_F(program, windows_a_system_error_text_shows_on_the_console) {
     if (!on_windows()) GTEST_SKIP() << "the Windows console";
     write("a.mp3", one_second + no_tag);
-    const int full = ::open("/dev/full", O_WRONLY);
-    ASSERT_GE(full, 0);
-    auto how = launcher::out_to(full);
+    const struct full_disk {
+        int fd = ::open("/dev/full", O_WRONLY);
+        ~full_disk() {
+            if (fd >= 0) ::close(fd);
+        }
+    } full;
+    ASSERT_GE(full.fd, 0);
+    auto how = launcher::out_to(full.fd);
     how.terminals = true;
     how.environment = {{"TUNEPEEK_CONSOLE_CODE_PAGE", "866"}};
-    const bool russian = as_a_russian_user(folder, how);
-    const auto got = russian ? run({"a.mp3"}, how) : result{};
-    ::close(full);
-    if (!russian) GTEST_SKIP() << "no ru_RU locale can be made (Debian: locales)";
-    EXPECT_EQ(got, (result{"", "tunepeek: write error on standard output: Диск полностью заполнен\n", 1}));
+    if (!as_a_russian_user(folder, how)) GTEST_SKIP() << "no ru_RU locale can be made (Debian: locales)";
+    EXPECT_EQ(run({"a.mp3"}, how), (result{"", "tunepeek: write error on standard output: Диск полностью заполнен\n", 1}));
 }
 
 // The folder as Windows names it under Wine, whose drive Z: is the POSIX root.

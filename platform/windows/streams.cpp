@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <initializer_list>
 #include <iterator>
 
 #include "platform/windows/console_handle.hpp"
@@ -25,7 +24,8 @@ HANDLE handle_of(int stream) { return ::GetStdHandle(stream == 1 ? STD_OUTPUT_HA
 // in Western Europe, 1251 for Cyrillic), not GetACP, which the manifest makes
 // UTF-8. A locale that has none (Unicode only) leaves it to the system's.
 UINT user_ansi_code_page() {
-    for (const wchar_t* locale : std::initializer_list<const wchar_t*>{LOCALE_NAME_USER_DEFAULT, LOCALE_NAME_SYSTEM_DEFAULT}) {
+    const wchar_t* const locales[] = {LOCALE_NAME_USER_DEFAULT, LOCALE_NAME_SYSTEM_DEFAULT};
+    for (const wchar_t* locale : locales) {
         DWORD code_page = 0;
         const auto number = reinterpret_cast<wchar_t*>(&code_page);
         if (::GetLocaleInfoEx(locale, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER, number,
