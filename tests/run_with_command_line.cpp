@@ -1,9 +1,10 @@
 // Runs the tunepeek.exe beside this program with the command line given as
 // this program's one argument, character for character. Wine builds a
-// command line from POSIX arguments by quoting them with backslash escapes,
-// by rules that tunepeek does not follow; this program's own C runtime
-// undoes exactly that quoting, so the words reach tunepeek as the tests
-// wrote them. The line is handed on in UTF-16, as Windows keeps it.
+// command line from POSIX arguments by quoting each of them, so a test
+// could not hand tunepeek a line as cmd, PowerShell or Explorer make it;
+// this program's own C runtime undoes exactly that quoting, and its one
+// argument is the line the test wrote. The line is handed on in UTF-16, as
+// Windows keeps it.
 // TUNEPEEK_CONSOLE_CODE_PAGE, where set, is the console's code page for
 // the run, as "chcp" sets it.
 
