@@ -73,6 +73,35 @@ TEST(windows_names, too_long_for_max_path_are_handed_over_whole) {
     EXPECT_TRUE(to_system_name(std::string("a\0b", 3)).text.empty());
 }
 
+// The console is handed characters: UTF-8 where the bytes are that, else
+// the user's ANSI code page's (Windows-1252 under Wine's English locale);
+// controls are not shown, whichever way they came.
+TEST(windows_terminal, shows_characters_but_controls_after_decoding) {
+    DWORD code_page = 0;
+    ::GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+                      reinterpret_cast<wchar_t*>(&code_page), sizeof code_page / sizeof(wchar_t));
+    if (code_page != 1252) GTEST_SKIP() << "the cases are Windows-1252's; this user's code page is " << code_page;
+    const struct {
+        std::string text;
+        std::size_t length;
+        bool shown;
+    } cases[] = {
+        {"a", 1, true},
+        {"\x1b[", 1, false},         {"\r", 1, false},  {"\x7f", 1, false},
+        {"\xc3\xa9t", 2, true},       // e acute in UTF-8
+        {"\xe9\x9f\xb3", 3, true},    // a CJK character
+        {"\xc2\x9b[", 2, false},      // CSI in UTF-8
+        {"\xf6rk", 1, true},          // o umlaut in Windows-1252
+        {"\x9b[", 1, true},           // a single guillemet there, no CSI
+        {"\xc3", 1, true},            // UTF-8 cut short: A tilde
+    };
+    for (const auto& c : cases) {
+        const auto character = terminal_character_at(c.text);
+        EXPECT_EQ(character.length, c.length) << testing::PrintToString(c.text);
+        EXPECT_EQ(character.printable, c.shown) << testing::PrintToString(c.text);
+    }
+}
+
 // A file whose data is elsewhere (a cloud file's placeholder, a file in
 // remote storage) is not opened to be listed: reading would fetch it.
 TEST(windows_files, whose_data_is_not_here_are_not_opened) {

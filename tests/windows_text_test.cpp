@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,16 @@ TEST(windows_command_line, as_the_launcher_quotes_it_gives_back_the_words) {
     EXPECT_EQ(split_command_line("tunepeek " + launcher::windows_command_line(words)), words);
     for (const auto& word : words)
         EXPECT_EQ(split_command_line("tunepeek " + launcher::windows_command_line({word})), list{word}) << word;
+    // Every short run of the characters that the rules treat apart.
+    const std::string alphabet = "a \t\\\"'";
+    std::mt19937 random(19);
+    for (int round = 0; round < 5000; ++round) {
+        list some(random() % 4);
+        for (auto& word : some)
+            for (auto length = random() % 7; length > 0; --length) word += alphabet[random() % alphabet.size()];
+        const auto line = launcher::windows_command_line(some);
+        ASSERT_EQ(split_command_line("tunepeek " + line), some) << line;
+    }
 }
 
 std::string to_bytes(std::u16string_view wide) {
