@@ -479,6 +479,7 @@ TEST_F(program, windows_lines_of_cmd_powershell_and_explorer) {
         const char* typed;
         std::string line;
         std::vector<std::string> listed;
+        std::string unopened = {};  // the name that an "unable to open" gives, if any
     } cases[] = {
         {"cmd, PowerShell 5 and 7: tunepeek \"<folder>\\My Music\\*.mp3\" (PowerShell: or in '')",
          "\"" + at + "My Music\\*.mp3\"", {at + "My Music\\a.mp3", at + "My Music\\b.mp3"}},
@@ -495,8 +496,14 @@ TEST_F(program, windows_lines_of_cmd_powershell_and_explorer) {
         {"cmd, PowerShell 5 and 7: tunepeek Live[2001].mp3", "Live[2001].mp3", {"Live[2001].mp3"}},
         {"cmd, PowerShell 5 and 7: tunepeek Live[*", "Live[*", {"Live[2001].mp3"}},
         {"Explorer: Live[2001].mp3 dropped on tunepeek.exe", at + "Live[2001].mp3", {at + "Live[2001].mp3"}},
+        // A folder, no file either way; PowerShell 5 does not double the backslash before its closing quote.
+        {"PowerShell 5: tunepeek 'My Music\\'", "\"My Music\\\"", {}, "My Music\""},
+        {"PowerShell 7: tunepeek 'My Music\\'", "\"My Music\\\\\"", {}, "My Music\\"},
     };
-    for (const auto& c : cases) EXPECT_EQ(run_line(c.line), (result{listing_of(c.listed), "", 0})) << c.typed;
+    for (const auto& c : cases) {
+        const std::string unopened = c.unopened.empty() ? "" : "tunepeek: unable to open input file: " + c.unopened + "\n";
+        EXPECT_EQ(run_line(c.line), (result{listing_of(c.listed), unopened, 0})) << c.typed;
+    }
 }
 
 TEST_F(program, names_in_every_script_are_opened_found_and_printed_as_they_are) {
