@@ -396,10 +396,11 @@ TEST_F(program, windows_the_console_shows_a_russian_users_tags_as_windows_1251) 
     if (!on_windows()) GTEST_SKIP() << "the Windows console";
     // "Привет" in Windows-1251.
     write("Привет.mp3", one_second + id3v1_tag({"\xcf\xf0\xe8\xe2\xe5\xf2", "", "", "", "", 0, 255}));
+    auto how = launcher::on_terminals();
+    if (!as_a_russian_user(folder, how)) GTEST_SKIP() << "no ru_RU locale can be made (Debian: locales)";
+    how.environment.push_back({"TUNEPEEK_CONSOLE_CODE_PAGE", ""});
     for (const char* code_page : {"866", "65001"}) {
-        auto how = launcher::on_terminals();
-        how.environment = {{"TUNEPEEK_CONSOLE_CODE_PAGE", code_page}};
-        if (!as_a_russian_user(folder, how)) GTEST_SKIP() << "no ru_RU locale can be made (Debian: locales)";
+        how.environment.back().second = code_page;
         EXPECT_EQ(run({"Привет.mp3"}, how),
                   (result{"File   : Привет.mp3 (16K, 0:01s)\n" + mpeg1_info + "Title  : Привет\n\n", "", 0}))
             << "code page " << code_page;
