@@ -113,4 +113,26 @@ TEST(windows_names, of_bytes_that_are_no_utf8_are_refused) {
     EXPECT_EQ(utf8_character_at("\xC3\xA9x", false).code, U'\u00E9');
 }
 
+// Bytes that convert give themselves back, and so does every UTF-16 text,
+// lone surrogates and all: one name has one form on each side.
+TEST(windows_names, have_one_form_on_each_side) {
+    const std::string bytes_seen = "a\x80\x8f\x90\xa0\xbf\xc2\xc3\xdf\xe0\xed\xef\xf0\xf4\xff";
+    const std::u16string units_seen = u"a\x7f\x80\x7ff\x800\xd7ff\xe000\xffff\xd800\xdbff\xdc00\xdfff";
+    std::mt19937 random(8);
+    for (int round = 0; round < 20000; ++round) {
+        std::string bytes;
+        for (auto length = random() % 9; length > 0; --length) bytes += bytes_seen[random() % bytes_seen.size()];
+        std::u16string wide;
+        if (append_utf16(bytes, wide)) {
+            ASSERT_EQ(to_bytes(wide), bytes) << testing::PrintToString(bytes);
+        }
+
+        std::u16string units;
+        for (auto length = random() % 6; length > 0; --length) units += units_seen[random() % units_seen.size()];
+        std::u16string back;
+        ASSERT_TRUE(append_utf16(to_bytes(units), back));
+        ASSERT_EQ(back, units);
+    }
+}
+
 }  // namespace
