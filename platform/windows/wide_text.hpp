@@ -63,18 +63,23 @@ bool append_utf16(std::string_view bytes, std::basic_string<Wide>& wide) {
     return true;
 }
 
+// The code point that `wide` (not empty) begins with: a surrogate pair's,
+// else its first unit's.
+template <typename Wide>
+char32_t first_code_point(std::basic_string_view<Wide> wide) {
+    const char32_t first = static_cast<char16_t>(wide[0]);
+    const char32_t next = wide.size() > 1 ? static_cast<char16_t>(wide[1]) : 0;
+    if (first >= 0xD800 && first <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF)
+        return 0x10000 + ((first - 0xD800) << 10) + (next - 0xDC00);
+    return first;
+}
+
 // `wide`, UTF-16 with lone surrogates or not, as bytes, appended to `bytes`.
 template <typename Wide>
 void append_utf8(std::basic_string_view<Wide> wide, std::string& bytes) {
     for (std::size_t i = 0; i < wide.size(); ++i) {
-        char32_t code = static_cast<char16_t>(wide[i]);
-        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < wide.size()) {
-            const char32_t next = static_cast<char16_t>(wide[i + 1]);
-            if (next >= 0xDC00 && next <= 0xDFFF) {
-                code = 0x10000 + ((code - 0xD800) << 10) + (next - 0xDC00);
-                ++i;
-            }
-        }
+        const char32_t code = first_code_point(wide.substr(i));
+        if (code >= 0x10000) ++i;
         if (code < 0x80) {
             bytes += static_cast<char>(code);
             continue;
