@@ -344,7 +344,8 @@ TEST_F(program, quotes_on_the_command_line_hold_only_what_they_enclose) {
                       "tunepeek: unable to open input file: *.mp3\n", 0}));
 }
 
-// The entries of the files named, in order, and their totals where there are several.
+// The entries of the files named, each a second of silence without a tag,
+// in order, and their totals where there are several (exact for up to 23).
 std::string listing_of(const std::vector<std::string>& names) {
     std::string text;
     for (const auto& name : names) text += "File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n";
