@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "platform/folders.hpp"
-#include "report/memory.hpp"
 #include "arguments/patterns.hpp"
+#include "report/memory.hpp"
 
 namespace tunepeek {
 
 argument_words::argument_words(int argc, char** argv, sink& err)
-    : longest_word_(file_name_rules().longest_name), argc_(argc), argv_(argv), err_(err) {
+    : longest_word_(file_name_rules().longest_name), list_rules_(text_file_rules()), argc_(argc), argv_(argv), err_(err) {
     if (auto line = command_line_text()) {
         argc_ = 0;  // the text holds the words
         command_line_ = std::move(*line);
@@ -77,37 +77,70 @@ bool argument_words::expand(response_word& word) {
     return is_pattern(word.pattern()) && take_matches(word);
 }
 
-std::int64_t argument_words::word_source::read_piece() {
-    if (!file) return 0;
+std::int64_t argument_words::word_source::read_start() {
+    std::size_t size = 0;
+    std::int64_t count = 0;
+    do {
+        count = file->read({buffer.get() + size, text_file::read_size() - size});
+        if (count > 0) size += static_cast<std::size_t>(count);
+    } while (count > 0 && size < longest_mark);
+    return count < 0 && size == 0 ? -1 : static_cast<std::int64_t>(size);
+}
+
+bool argument_words::word_source::next_piece() {
+    if (!file || end != text_end::none || read_to_end) return false;
+    // A read error ends the list as its end does.
     const auto count = file->read({buffer.get(), text_file::read_size()});
+    list_text::piece next;
     if (count > 0) {
-        piece = {buffer.get(), static_cast<std::size_t>(count)};
-        position = 0;
+        next = text->decode({buffer.get(), static_cast<std::size_t>(count)});
+    } else {
+        next = text->finish();
+        read_to_end = true;
     }
-    return count;
+    piece = next.text;
+    position = 0;
+    end = next.end;
+    return true;
 }
 
 // Takes the next word of `source` into its `word`: false at the end of the
 // source, or where it proves to be no list of names.
 bool argument_words::next_word_of(word_source& source) {
-    bool complete = false, too_long = false;
+    bool complete = false, too_long = false, quote_open = false;
+    // The piece is taken apart a window of a longest word at a time, so
+    // that a word grows to at most two of them before it is found too long.
+    const auto window = [&] { return source.piece.substr(0, source.position + longest_word_ + 1); };
     const bool had_memory = with_memory([&] {
-        while (!source.splitter.next(source.piece, source.position, source.word)) {
+        while (!source.splitter.next(window(), source.position, source.word)) {
             too_long = source.word.text.size() > longest_word_;
             if (too_long) return;
-            // A read error ends the list as its end does.
-            if (source.read_piece() <= 0) {
-                complete = source.splitter.finish();
+            if (source.position < source.piece.size()) continue;
+            if (!source.next_piece()) {
+                // A zero byte cuts the word it stands in; so does the end
+                // of a file with a quote still open, whose rest would be
+                // one name of every line.
+                quote_open = source.file && source.splitter.in_quotes() && source.end != text_end::zero_byte;
+                complete = source.splitter.finish() && !quote_open && source.end != text_end::zero_byte;
                 return;
             }
         }
         too_long = source.word.text.size() > longest_word_;
         complete = !too_long;
+        if (complete && source.text && source.text->encoding() == list_encoding::unmarked &&
+            list_rules_.read_unmarked_word != nullptr)
+            list_rules_.read_unmarked_word(source.word);
     });
     if (!had_memory) warn(err_, "not enough memory for: ", outside{source.name});
-    // The rest is not read: a file that holds such a word (a sparse file,
-    // a recording named by mistake) can be of any size.
-    if (too_long) warn(err_, "word too long in response file: ", outside{source.name});
+    // The rest is not read: a file that holds such a word, or a zero byte,
+    // can be of any size.
+    if (too_long) {
+        warn(err_, "word too long in response file: ", outside{source.name});
+    } else if (had_memory && !complete && source.end == text_end::zero_byte) {
+        warn(err_, "zero byte in response file: ", outside{source.name});
+    } else if (quote_open) {
+        warn(err_, "quote left open in response file: ", outside{source.name});
+    }
     return had_memory && complete;
 }
 
@@ -127,12 +160,31 @@ bool argument_words::enter_response_file(const std::string& word) {
     source.file.emplace(std::move(*file));
     source.identity = identity;
     source.buffer = allocate_block<char>(text_file::read_size());
-    if (source.buffer && source.read_piece() < 0) return false;
+    const auto size = source.buffer ? source.read_start() : 0;
+    if (size < 0) return false;
+    const std::string_view first(source.buffer.get(), static_cast<std::size_t>(size));
+    const auto mark = mark_of(first.substr(0, longest_mark));
+    if (is_utf16(mark.encoding) && !list_rules_.reads_utf16) {
+        warn(err_, "UTF-16 response file is not supported: ", outside{word});
+        return true;
+    }
+    bool no_list = false;
+    // The step takes a word's room, and the list of texts being read may double.
+    const std::size_t most = step_memory + 2 * (nested_.size() + 1) * sizeof(word_source);
     if (!source.buffer || !with_memory([&] {
+            source.text.emplace(mark.encoding, list_rules_.ctrl_z_ends);
+            source.text->reserve(text_file::read_size());
+            const auto piece = source.text->decode(first.substr(mark.length));
+            source.piece = piece.text;
+            source.end = piece.end;
+            // No name holds a zero byte: a file that shows one at once is
+            // no list, and none of its words is taken.
+            no_list = piece.end == text_end::zero_byte;
             source.name = word;
-            nested_.push_back(std::move(source));
-        }))
+            if (!no_list) nested_.push_back(std::move(source));
+        }, most))
         warn(err_, "not enough memory for: ", outside{word});
+    if (no_list) warn(err_, "zero byte in response file: ", outside{word});
     return true;
 }
 
@@ -144,7 +196,12 @@ bool argument_words::take_matches(const response_word& pattern) {
     matches_.clear();
     next_match_ = 0;
     bool had_memory = false;
-    if (with_memory([&] { had_memory = add_matching_names(pattern.pattern(), matches_); }) && had_memory) {
+    // The folders it goes through hold a path each while it goes deeper.
+    const auto separators = file_name_rules().separators;
+    const auto depth = static_cast<std::size_t>(std::count_if(
+        pattern.text.begin(), pattern.text.end(), [&](char c) { return separators.find(c) != std::string_view::npos; }));
+    const std::size_t most = step_memory + depth * (longest_word_ + 64);
+    if (with_memory([&] { had_memory = add_matching_names(pattern.pattern(), matches_); }, most) && had_memory) {
         matches_.sort();
         return matches_.size() != 0;
     }

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "arguments/patterns.hpp"
 #include "platform/text_file.hpp"
 #include "report/memory.hpp"
 #include "report/sink.hpp"
+#include "words/list_text.hpp"
 #include "words/name_list.hpp"
 #include "words/words.hpp"
 
@@ -22,13 +24,17 @@ namespace tunepeek {
 // of its command line by its own rules (Windows). Words are produced one at
 // a time and response files are read in pieces of a fixed size, so a long
 // list costs no more memory than a short one; only the names of one pattern
-// are held at once, for sorting. Problems are reported to `err`.
+// are held at once, for sorting. A response file's text is what its mark
+// says (words/list_text.hpp) and ends at a zero byte, or at Ctrl-Z where
+// the platform says so. Problems are reported to `err`.
 class argument_words {
 public:
     argument_words(int argc, char** argv, sink& err);
     // The next word; false when there is none left.
     bool next(std::string& word);
-
+    // Whether the command line holds a word, before any is taken (a
+    // response file or pattern may still give none).
+    bool holds_word() const { return argc_ > 1 || tunepeek::holds_word(command_line_); }
 
 private:
     // A text being taken apart: a response file, or the command line.
@@ -37,13 +43,19 @@ private:
         std::string name;               // the "@file" word, for diagnostics
         file_identity identity;
         plain_block<char> buffer;        // text_file::read_size() bytes, for a file
-        std::string_view piece;
+        std::optional<list_text> text;   // for a file: its bytes as text
+        std::string_view piece;          // of the text
         std::size_t position = 0;
+        text_end end = text_end::none;   // what ended the text, once it is found
+        bool read_to_end = false;
         word_splitter splitter;
         response_word word;
 
-        // Reads the next piece of the file: the count, 0 at its end, -1 on an error.
-        std::int64_t read_piece();
+        // Reads the file's first bytes into `buffer`, the mark whole however
+        // few bytes a pipe gives at once: their count, -1 on an error.
+        std::int64_t read_start();
+        // Takes the next piece of the file's text: false when none is left.
+        bool next_piece();
     };
     // The next word of argv or of the platform's words; false when none is left.
     bool next_argument(std::string& word);
@@ -56,6 +68,7 @@ private:
     // A word in a response file longer than any name that the file system
     // takes: the file is no list of names.
     std::size_t longest_word_;
+    list_rules list_rules_;
     int argc_;
     char** argv_;
     int next_argument_ = 1;
@@ -64,7 +77,7 @@ private:
     sink& err_;
     std::string command_line_;
     std::vector<word_source> nested_;    // the texts being read, outermost first
-    name_list matches_;                  // names of the pattern being handed out
+    name_list matches_{list_storage};    // names of the pattern being handed out
     response_word taken_;                // the word last taken from a text
     std::size_t next_match_ = 0;
 };

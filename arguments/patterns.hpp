@@ -6,10 +6,16 @@
 #include <vector>
 
 #include "platform/folders.hpp"
+#include "platform/memory.hpp"
 #include "words/name_list.hpp"
 #include "words/name_pattern.hpp"
 
 namespace tunepeek {
+
+// Where the name lists of patterns keep their names: the platform's list
+// memory, which on MS-DOS lies outside the data segment.
+inline constexpr block_storage list_storage{resize_list_block, write_list_block, read_list_block,
+                                            list_block_address};
 
 // How much of `pattern` names a root that is taken as written, never as a
 // pattern ("?" in "\\?\" is no wildcard): a drive ("C:"), or with network

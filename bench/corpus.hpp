@@ -46,4 +46,13 @@ inline std::string response_file(const std::string& folder, const std::vector<st
     return path;
 }
 
+// The same names one a line, as the floor and the reader take them.
+inline std::string name_list(const std::string& folder, const std::vector<std::string>& library, long count) {
+    const std::string path = folder + "/names-" + std::to_string(count) + ".txt";
+    std::ofstream file(path, std::ios::binary);
+    for (long i = 0; i < count; ++i) file << library[static_cast<std::size_t>(i) % library.size()] << '\n';
+    file.close();
+    return file ? path : "";
+}
+
 }  // namespace bench

@@ -1,4 +1,5 @@
-// Micro-benchmarks of the header search and the tag step on byte spans.
+// Micro-benchmarks of the header search, the tag step and a response
+// file's words on byte spans.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,8 @@
 #include "report/sink.hpp"
 #include "id3/tag.hpp"
 #include "mpeg/header.hpp"
+#include "words/list_text.hpp"
+#include "words/words.hpp"
 
 using namespace mp3_bytes;
 using tunepeek::find_mpeg_header;
@@ -94,6 +97,34 @@ void list_file_in_memory(benchmark::State& state) {
     }
 }
 BENCHMARK(list_file_in_memory);
+
+// A list of 20,000 quoted paths taken apart in pieces of 64 KiB, as a
+// response file is read: unmarked (the bytes as they are) and UTF-16.
+void response_file_words(benchmark::State& state, tunepeek::list_encoding encoding) {
+    std::string list;
+    for (int i = 0; i < 20000; ++i) list += "'/home/someone/Music/The Zeros/Silence Sampler/" + std::to_string(i) + " Track.mp3'\r\n";
+    if (tunepeek::is_utf16(encoding)) {
+        std::string utf16;
+        for (const char c : list) utf16 += std::string{c, '\0'};
+        list.swap(utf16);
+    }
+    constexpr std::size_t piece_size = 65536;
+    std::size_t words = 0;
+    for (auto _ : state) {
+        tunepeek::list_text text(encoding, true);
+        text.reserve(piece_size);
+        tunepeek::word_splitter splitter;
+        tunepeek::response_word word;
+        for (std::size_t begin = 0; begin < list.size(); begin += piece_size) {
+            const auto piece = text.decode(std::string_view(list).substr(begin, piece_size)).text;
+            for (std::size_t position = 0; splitter.next(piece, position, word);) ++words;
+        }
+        benchmark::DoNotOptimize(words);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * list.size()));
+}
+BENCHMARK_CAPTURE(response_file_words, unmarked, tunepeek::list_encoding::unmarked);
+BENCHMARK_CAPTURE(response_file_words, utf16, tunepeek::list_encoding::utf16_little_endian);
 
 }  // namespace
 

@@ -77,20 +77,6 @@ ratio paired_ratio(const char* label, const std::function<run_result()>& a,
     return {median(cpu), median(wall)};
 }
 
-names read_lines(const std::string& path, std::size_t limit) {
-    names lines;
-    std::istringstream text(read_text(path));
-    for (std::string line; lines.size() < limit && std::getline(text, line);) lines.push_back(line);
-    return lines;
-}
-
-void make_corpus_if_needed(const settings& s) {
-    if (read_text(s.corpus + "/stamp") == bench::corpus_stamp(bench::default_file_count)) return;
-    std::fprintf(stderr, "making the corpus in %s ...\n", s.corpus.c_str());
-    if (!run({MAKE_CORPUS_BINARY, s.corpus}, "/", "/dev/null").ok)
-        fail("could not make the corpus in " + s.corpus);
-}
-
 // The bytes the kernel copies for the argument list: the strings and the pointers to them.
 double argument_block_kib(const names& command) {
     std::size_t bytes = sizeof(char*) * (command.size() + 1);
@@ -114,12 +100,12 @@ memory_ratios peak_memory_ratios(const settings& s, const names& library) {
         }
         return median(peaks);
     };
-    const double one = peak_less_arguments({TUNEPEEK_BINARY, library.front()});
-    const double all = peak_less_arguments(with({TUNEPEEK_BINARY}, library));
+    const double one = peak_less_arguments({tunepeek_binary(), library.front()});
+    const double all = peak_less_arguments(with({tunepeek_binary()}, library));
     const std::string list = bench::response_file(s.corpus, library, static_cast<long>(library.size()));
     if (list.empty()) fail("cannot write the response file");
     const auto response_file_kib = static_cast<double>(read_text(list).size()) / 1024;
-    const double listed = peak_less_arguments({TUNEPEEK_BINARY, "@" + list}) - response_file_kib;
+    const double listed = peak_less_arguments({tunepeek_binary(), "@" + list}) - response_file_kib;
     std::printf(
         "  peak memory less the names: %.0f KiB on 1 file, %.0f KiB on %zu files, %.0f KiB"
         " on them through a response file\n",
@@ -157,7 +143,7 @@ std::optional<call_count> count_calls(const settings& s, const names& command) {
 
 // System calls per file besides writes: the difference between a run over
 // every file and one over a single file, so that start-up does not count.
-std::optional<double> calls_per_file(const settings& s, const char* program, const names& library) {
+std::optional<double> calls_per_file(const settings& s, const std::string& program, const names& library) {
     const auto all = count_calls(s, with({program}, library));
     const auto one = count_calls(s, {program, library.front()});
     if (!all || !one) return std::nullopt;
@@ -169,7 +155,7 @@ std::optional<double> calls_per_file(const settings& s, const char* program, con
 std::optional<long> smallest_report_write(const settings& s, const names& library) {
     const std::string trace = s.corpus + "/strace-writes.txt";
     const names traced =
-        with({"strace", "-e", "trace=write", "-s", "0", "-o", trace, TUNEPEEK_BINARY}, library);
+        with({"strace", "-e", "trace=write", "-s", "0", "-o", trace, tunepeek_binary()}, library);
     if (!run(traced, s.corpus, s.corpus + "/out.txt").ok) return std::nullopt;
     std::vector<long> sizes;
     std::istringstream text(read_text(trace));
@@ -253,13 +239,11 @@ settings parse(int argc, char** argv) {
 int main(int argc, char** argv) {
     const settings s = parse(argc, argv);
     stay_on_one_core();
-    make_corpus_if_needed(s);
-    const names library = read_lines(s.corpus + "/names.txt", static_cast<std::size_t>(s.files));
-    if (library.size() != static_cast<std::size_t>(s.files))
-        fail("the corpus's name list is short");
+    const names library = corpus_names(s.corpus, static_cast<std::size_t>(s.files));
+    if (library.size() != static_cast<std::size_t>(s.files)) fail("the corpus in " + s.corpus + " is short");
     const std::string out_file = s.corpus + "/out.txt";
 
-    const names tunepeek_all = with({TUNEPEEK_BINARY}, library);
+    const names tunepeek_all = with({tunepeek_binary()}, library);
     const names floor_all = with({FLOOR_BINARY}, library);
     auto timed = [&](const names& command, const std::string& out) {
         return [&s, command, out] { return run(command, s.corpus, out); };
@@ -280,17 +264,17 @@ int main(int argc, char** argv) {
     const std::string list = bench::response_file(s.corpus, library, static_cast<long>(library.size()));
     if (list.empty()) fail("cannot write the response file");
     const ratio listed =
-        paired_ratio("response file", timed({TUNEPEEK_BINARY, "@" + list}, "/dev/null"),
+        paired_ratio("response file", timed({tunepeek_binary(), "@" + list}, "/dev/null"),
                      timed(floor_all, "/dev/null"), s.pairs);
     const ratio large = paired_ratio(
-        "5 GiB / 100 KiB", timed(with({TUNEPEEK_BINARY}, repeated("large", 50)), "/dev/null"),
-        timed(with({TUNEPEEK_BINARY}, repeated("small", 50)), "/dev/null"), s.pairs);
+        "5 GiB / 100 KiB", timed(with({tunepeek_binary()}, repeated("large", 50)), "/dev/null"),
+        timed(with({tunepeek_binary()}, repeated("small", 50)), "/dev/null"), s.pairs);
     const memory_ratios memory = peak_memory_ratios(s, library);
     const bool have_strace = on_path("strace");
     std::optional<double> calls, floor_calls;
     std::optional<long> smallest_write;
     if (have_strace) {
-        calls = calls_per_file(s, TUNEPEEK_BINARY, library);
+        calls = calls_per_file(s, tunepeek_binary(), library);
         floor_calls = calls_per_file(s, FLOOR_BINARY, library);
         smallest_write = smallest_report_write(s, library);
     }

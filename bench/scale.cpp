@@ -1,10 +1,13 @@
-// Times tunepeek against the sequential floor (floor.cpp) on 1 to 100,000
-// files of the corpus, with their data cold (evicted from the page cache)
-// and warm (touched right before the run), on all cores and pinned to two
-// (and one); prints a Markdown table of files per second, CPU time, device
-// bytes per file and peak memory, and the ratios docs/performance.md states.
-//   run_scale [--corpus <folder>] [--rounds <count>] [--only <files>] [--others] [--huge]
-// --only keeps the rows of that many files (1000, 10000 or 100000).
+// Times tunepeek and the 64-thread reader (reader.cpp) against the
+// sequential floor (floor.cpp) on 1 to 100,000 files of the corpus, with
+// their data cold (evicted from the page cache) and warm (touched right
+// before the run), on all cores and pinned to two (and one); prints
+// Markdown tables of files per second, CPU time, device bytes per file,
+// the short runs' wall time and peak memory, and the ratios
+// docs/performance.md states.
+//   run_scale [--corpus <folder>] [--rounds <count>] [--only <files> | --short] [--others] [--huge]
+// --only keeps the rows of that many files (1000, 10000 or 100000);
+// --short runs only the short runs (1 to 1,000 files).
 // --others adds the general media tools found on the PATH (on 1,000 files,
 // paired with the floor); --huge adds 10 million names through one
 // response file to the memory rows (about 670 MB of list, a minute or two).
@@ -43,54 +46,55 @@ struct settings {
     bool others = false;
     bool huge = false;
     int only = 0;  // the rows of this many files only; 0 for all
+    bool short_only = false;
 };
+
+// The short runs take so little that they need many rounds.
+constexpr int short_rounds = 21;
 
 [[noreturn]] void fail(const std::string& message) {
     std::fprintf(stderr, "run_scale: %s\n", message.c_str());
     std::exit(1);
 }
 
-// The cores a run may use: all of this process's, or the first `count` of them.
-cpu_set_t cores(int count) {
-    cpu_set_t all;
-    CPU_ZERO(&all);
-    ::sched_getaffinity(0, sizeof all, &all);
-    if (count <= 0) return all;
-    cpu_set_t some;
-    CPU_ZERO(&some);
-    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu)
-        if (CPU_ISSET(cpu, &all)) {
-            CPU_SET(cpu, &some);
-            ++taken;
-        }
-    return some;
+// Drops the file's pages from the page cache; the pages that stayed, by mincore.
+long drop_pages(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) fail("cannot open " + path);
+    struct stat status {};
+    ::fstat(fd, &status);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    long resident = 0;
+    const auto size = static_cast<std::size_t>(status.st_size);
+    if (size > 0) {
+        void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+        if (map == MAP_FAILED) fail("cannot map " + path);
+        const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        std::vector<unsigned char> in_core((size + page - 1) / page);
+        ::mincore(map, size, in_core.data());
+        resident = std::count_if(in_core.begin(), in_core.end(), [](unsigned char c) { return c & 1; });
+        ::munmap(map, size);
+    }
+    ::close(fd);
+    return resident;
 }
 
-// Drops each file's pages from the page cache and checks with mincore that
-// none stayed. The folders and inodes stay cached: this is cold data.
+// Drops each file's pages from the page cache and checks that none stayed.
+// The folders and inodes stay cached: this is cold data. Now and then a
+// page or two of 100,000 files stays (held for a moment elsewhere in the
+// kernel): those files are dropped again, up to three times.
 void evict(const std::string& folder, const names& files) {
-    const long page = ::sysconf(_SC_PAGESIZE);
     ::sync();
-    long resident = 0;
-    std::vector<unsigned char> in_core;
-    for (const auto& name : files) {
-        const int fd = ::open((folder + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) fail("cannot open " + name);
-        struct stat status {};
-        ::fstat(fd, &status);
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-        const auto size = static_cast<std::size_t>(status.st_size);
-        if (size > 0) {
-            void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
-            if (map == MAP_FAILED) fail("cannot map " + name);
-            in_core.resize((size + static_cast<std::size_t>(page) - 1) / static_cast<std::size_t>(page));
-            ::mincore(map, size, in_core.data());
-            resident += std::count_if(in_core.begin(), in_core.end(), [](unsigned char c) { return c & 1; });
-            ::munmap(map, size);
-        }
-        ::close(fd);
+    names stayed;
+    for (const auto& name : files)
+        if (drop_pages(folder + "/" + name) != 0) stayed.push_back(name);
+    for (int retry = 0; retry < 3 && !stayed.empty(); ++retry) {
+        names still;
+        for (const auto& name : stayed)
+            if (drop_pages(folder + "/" + name) != 0) still.push_back(name);
+        stayed.swap(still);
     }
-    if (resident != 0) fail(std::to_string(resident) + " pages stayed in the page cache");
+    if (!stayed.empty()) fail("pages of " + std::to_string(stayed.size()) + " files stayed in the page cache");
 }
 
 // Reads what any of the programs reads of each file, so that the run finds it cached.
@@ -110,19 +114,33 @@ void touch(const std::string& folder, const names& files) {
 
 enum class cache { cold, warm };
 
-struct pair_result {
-    double floor_files_per_second, files_per_second;  // medians
-    double speedup;      // median of the rounds' floor time / tunepeek time
-    double cpu_ratio;    // median of the rounds' tunepeek CPU time / floor CPU time
-    double floor_kib, kib;  // device KiB per file, medians
+// The runs of a row; the first command is the floor, to which the others are held.
+struct measured {
+    std::vector<std::vector<run_result>> runs;  // runs[command][round]
+    double count;
+
+    double files_per_second(std::size_t command) const {
+        return median_of(runs[command], [&](const run_result& r) { return count / r.seconds; });
+    }
+    // The median of the rounds' floor time over this command's.
+    double speedup(std::size_t command) const { return median_time_ratio(runs[0], runs[command]); }
+    // The median of the rounds' CPU time of this command over the floor's.
+    double cpu_ratio(std::size_t command) const {
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < runs[0].size(); ++i)
+            ratios.push_back(runs[command][i].cpu_seconds / runs[0][i].cpu_seconds);
+        return median(ratios);
+    }
+    double device_kib_per_file(std::size_t command) const {
+        return median_of(runs[command],
+                         [&](const run_result& r) { return static_cast<double>(r.device_bytes) / 1024 / count; });
+    }
 };
 
-// Runs `a` and `b` `rounds` times each, in turns whose first alternates,
+// Runs each command `rounds` times in rotating rounds, on the cores `on`,
 // each run prepared (evicted or touched) right before it.
-pair_result paired(const settings& s, const names& files, const names& a, const names& b,
-                   cache state, const cpu_set_t& on, int rounds) {
-    std::vector<double> a_rate, b_rate, speedup, cpu, a_kib, b_kib;
-    const auto count = static_cast<double>(files.size());
+measured measure(const settings& s, const names& files, const std::vector<names>& commands, cache state,
+                 const cpu_set_t& on, int rounds) {
     auto one = [&](const names& command) {
         if (state == cache::cold)
             evict(s.corpus, files);
@@ -130,40 +148,13 @@ pair_result paired(const settings& s, const names& files, const names& a, const 
             touch(s.corpus, files);
         const run_result r = run(command, s.corpus, "/dev/null", &on);
         // The peers may end with a status of their own for a file they find odd.
-        if (!r.ok && (command.front() == FLOOR_BINARY || command.front() == TUNEPEEK_BINARY))
+        if (!r.ok && (command.front() == FLOOR_BINARY || command.front() == tunepeek_binary() ||
+                      command.front() == READER_BINARY))
             fail("a timed run failed: " + command.front());
         return r;
     };
-    for (int round = 0; round < rounds; ++round) {
-        run_result ra, rb;
-        if (round % 2 == 0) {
-            ra = one(a);
-            rb = one(b);
-        } else {
-            rb = one(b);
-            ra = one(a);
-        }
-        a_rate.push_back(count / ra.seconds);
-        b_rate.push_back(count / rb.seconds);
-        speedup.push_back(ra.seconds / rb.seconds);
-        cpu.push_back(rb.cpu_seconds / ra.cpu_seconds);
-        a_kib.push_back(static_cast<double>(ra.device_bytes) / 1024 / count);
-        b_kib.push_back(static_cast<double>(rb.device_bytes) / 1024 / count);
-    }
-    return {median(a_rate), median(b_rate), median(speedup), median(cpu), median(a_kib), median(b_kib)};
+    return {rotating_rounds(commands, rounds, one), static_cast<double>(files.size())};
 }
-
-std::string thousands(double value) {
-    const std::string digits = std::to_string(static_cast<long long>(value + 0.5));
-    std::string grouped;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-        grouped += digits[i];
-    }
-    return grouped;
-}
-
-const char* verdict(bool met) { return met ? "ok" : "MISSED"; }
 
 // Peak resident memory in KiB of one run, through the peak_memory helper
 // (a child started straight from this process would count its memory).
@@ -181,11 +172,8 @@ double peak_kib(const settings& s, const names& command) {
 // The response file of the first `count` names and the same names one a line.
 std::pair<std::string, std::string> lists(const settings& s, const names& library, long count) {
     const std::string quoted = bench::response_file(s.corpus, library, count);
-    const std::string plain = s.corpus + "/names-" + std::to_string(count) + ".txt";
-    std::ofstream file(plain, std::ios::binary);
-    for (long i = 0; i < count; ++i) file << library[static_cast<std::size_t>(i) % library.size()] << '\n';
-    file.close();
-    if (quoted.empty() || !file) fail("cannot write the lists of names");
+    const std::string plain = bench::name_list(s.corpus, library, count);
+    if (quoted.empty() || plain.empty()) fail("cannot write the lists of names");
     return {quoted, plain};
 }
 
@@ -203,8 +191,10 @@ settings parse(int argc, char** argv) {
             s.huge = true;
         else if (option == "--only" && i + 1 < argc)
             s.only = std::atoi(argv[++i]);
+        else if (option == "--short")
+            s.short_only = true;
         else
-            fail("usage: run_scale [--corpus <folder>] [--rounds <count>] [--only <files>] [--others] [--huge]");
+            fail("usage: run_scale [--corpus <folder>] [--rounds <count>] [--only <files> | --short] [--others] [--huge]");
     }
     if (s.rounds < 1) fail("--rounds needs at least 1");
     return s;
@@ -214,78 +204,109 @@ settings parse(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     const settings s = parse(argc, argv);
-    if (read_text(s.corpus + "/stamp") != bench::corpus_stamp(bench::default_file_count)) {
-        std::fprintf(stderr, "making the corpus in %s ...\n", s.corpus.c_str());
-        if (!run({MAKE_CORPUS_BINARY, s.corpus}, "/").ok) fail("could not make the corpus");
-    }
-    std::istringstream list(read_text(s.corpus + "/names.txt"));
-    names library;
-    for (std::string line; std::getline(list, line);) library.push_back(line);
-    if (library.size() < 100000) fail("the corpus holds fewer than 100,000 files");
+    const names library = corpus_names(s.corpus, 100000);
+    if (library.size() < 100000) fail("the corpus in " + s.corpus + " holds fewer than 100,000 files");
 
-    const cpu_set_t all = cores(0), two = cores(2), one = cores(1);
+    const cpu_set_t all = my_cores(), two = some_cores(all, 0, 2), one = some_cores(all, 0, 1);
     std::printf("corpus %s, %d rounds, %d cores\n\n", s.corpus.c_str(), s.rounds, CPU_COUNT(&all));
-    std::printf("| files | data | cores | floor files/s | tunepeek files/s | speed-up | CPU time / floor | device KiB per file (floor) | target |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+    if (!s.short_only) {
+        std::printf("| files | data | cores | names | floor files/s | tunepeek files/s | speed-up | 64-thread reader files/s"
+                    " | its speed-up | tunepeek / reader | CPU time / floor | device KiB per file (floor) | target |\n");
+        std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    }
 
     struct row_spec {
         int files;
         cache state;
-        int core_count;  // 0: all
-        double target;   // the speed-up to reach, 0 for none
+        int core_count;         // 0: all
+        bool listed;            // the names in a list, else as arguments
+        double target;          // the speed-up to reach, 0 for none
+        double reader_target;   // tunepeek's files/s over the reader's to reach, 0 for none
     };
     const std::vector<row_spec> rows{
-        {1000, cache::warm, 0, 0},     {10000, cache::warm, 0, 4},   {10000, cache::warm, 2, 1.3},
-        {10000, cache::warm, 1, 0.93}, {100000, cache::warm, 0, 0},  {100000, cache::warm, 2, 0},
-        {1000, cache::cold, 0, 0},     {10000, cache::cold, 0, 2.5}, {10000, cache::cold, 2, 2.5},
-        {100000, cache::cold, 0, 2.5}, {100000, cache::cold, 2, 2.5},
+        {1000, cache::warm, 0, true, 0, 0},      {10000, cache::warm, 0, true, 4, 0},
+        {10000, cache::warm, 0, false, 0, 0.95}, {10000, cache::warm, 2, true, 1.3, 0},
+        {10000, cache::warm, 1, true, 0.93, 0},  {100000, cache::warm, 0, true, 0, 0},
+        {100000, cache::warm, 2, true, 0, 0},    {1000, cache::cold, 0, true, 0, 0},
+        {10000, cache::cold, 0, true, 2.5, 0},   {10000, cache::cold, 2, true, 2.5, 0},
+        {100000, cache::cold, 0, true, 2.5, 0},  {100000, cache::cold, 2, true, 2.5, 0},
     };
     double worst_cold_kib = 0;
     for (const auto& row : rows) {
-        if (s.only != 0 && row.files != s.only) continue;
+        if (s.short_only || (s.only != 0 && row.files != s.only)) continue;
         const names files(library.begin(), library.begin() + row.files);
         const cpu_set_t& on = row.core_count == 0 ? all : row.core_count == 2 ? two : one;
         // Fewer rounds where one takes long.
         const int rounds = row.files >= 100000 ? std::max(1, (s.rounds + 1) / 2) : s.rounds;
         // Lists, since a command line holds at most 6 MB: a response file for
-        // tunepeek, and the same names one a line for the floor.
+        // tunepeek, and the same names one a line for the floor and the reader.
         const auto [quoted, plain] = lists(s, library, row.files);
-        const auto r = paired(s, files, {FLOOR_BINARY, "@" + plain}, {TUNEPEEK_BINARY, "@" + quoted},
-                              row.state, on, rounds);
-        if (row.state == cache::cold) worst_cold_kib = std::max(worst_cold_kib, r.kib);
+        const std::vector<names> commands =
+            row.listed ? std::vector<names>{{FLOOR_BINARY, "@" + plain}, {tunepeek_binary(), "@" + quoted},
+                                            {READER_BINARY, "@" + plain}}
+                       : std::vector<names>{with({FLOOR_BINARY}, files), with({tunepeek_binary()}, files),
+                                            with({READER_BINARY}, files)};
+        const auto r = measure(s, files, commands, row.state, on, rounds);
+        if (row.state == cache::cold) worst_cold_kib = std::max(worst_cold_kib, r.device_kib_per_file(1));
+        const double to_reader = median_time_ratio(r.runs[2], r.runs[1]);
         std::string target;
+        char text[64];
         if (row.target > 0) {
-            char text[64];
-            std::snprintf(text, sizeof text, "at least %.2f: %s", row.target, verdict(r.speedup >= row.target));
+            std::snprintf(text, sizeof text, "speed-up at least %.2f: %s", row.target,
+                          verdict(r.speedup(1) >= row.target));
             target = text;
         }
-        std::printf("| %s | %s | %s | %s | %s | %.2f | %.2f | %.1f (%.1f) | %s |\n",
+        if (row.reader_target > 0) {
+            std::snprintf(text, sizeof text, "at least %.2f of the reader: %s", row.reader_target,
+                          verdict(to_reader >= row.reader_target));
+            target = text;
+        }
+        std::printf("| %s | %s | %s | %s | %s | %s | %.2f | %s | %.2f | %.2f | %.2f | %.1f (%.1f) | %s |\n",
                     thousands(row.files).c_str(), row.state == cache::cold ? "cold" : "warm",
                     row.core_count == 0 ? "all" : std::to_string(row.core_count).c_str(),
-                    thousands(r.floor_files_per_second).c_str(), thousands(r.files_per_second).c_str(),
-                    r.speedup, r.cpu_ratio, r.kib, r.floor_kib, target.c_str());
+                    row.listed ? "list" : "arguments", thousands(r.files_per_second(0)).c_str(),
+                    thousands(r.files_per_second(1)).c_str(), r.speedup(1),
+                    thousands(r.files_per_second(2)).c_str(), r.speedup(2), to_reader, r.cpu_ratio(1),
+                    r.device_kib_per_file(1), r.device_kib_per_file(0), target.c_str());
         std::fflush(stdout);
     }
     if (s.only != 0) return 0;
-    std::printf("\ndevice bytes per cold file, at most: %.1f KiB (target at most 20: %s)\n", worst_cold_kib,
-                verdict(worst_cold_kib <= 20));
+    if (!s.short_only)
+        std::printf("\ndevice bytes per cold file, at most: %.1f KiB (target at most 20: %s)\n", worst_cold_kib,
+                    verdict(worst_cold_kib <= 20));
 
-    // Start-up: one warm file, many rounds, wall time against the floor's.
-    const names single{library.front()};
-    const auto start = paired(s, single, with({FLOOR_BINARY}, single), with({TUNEPEEK_BINARY}, single),
-                              cache::warm, all, 10 * s.rounds + 1);
-    std::printf("one file: %.2f ms against the floor's %.2f ms, %.2f times (target at most 1.2: %s)\n",
-                1e3 / start.files_per_second, 1e3 / start.floor_files_per_second, 1 / start.speedup,
-                verdict(1 / start.speedup <= 1.2));
+    // Short runs, as of an album: warm, names as arguments, all cores, wall
+    // time from start to exit against the floor's, many rounds.
+    std::printf("\n| warm files, all cores, %d rounds | floor ms | tunepeek ms | tunepeek / floor | 64-thread reader ms"
+                " | reader / floor | target |\n|---|---|---|---|---|---|---|\n",
+                short_rounds);
+    struct short_spec {
+        int files;
+        double most;  // tunepeek's wall time over the floor's at most
+    };
+    for (const short_spec run : {short_spec{1, 1.2}, {10, 1.15}, {100, 1.15}, {1000, 0.8}}) {
+        const names files(library.begin(), library.begin() + run.files);
+        const auto r = measure(s, files,
+                               {with({FLOOR_BINARY}, files), with({tunepeek_binary()}, files), with({READER_BINARY}, files)},
+                               cache::warm, all, short_rounds);
+        const auto ms = [&](std::size_t command) {
+            return median_of(r.runs[command], [](const run_result& one) { return one.seconds * 1e3; });
+        };
+        const double ratio = 1 / r.speedup(1);
+        std::printf("| %s | %.2f | %.2f | %.2f | %.2f | %.2f | at most %.2f: %s |\n", thousands(run.files).c_str(), ms(0),
+                    ms(1), ratio, ms(2), 1 / r.speedup(2), run.most, verdict(ratio <= run.most));
+        std::fflush(stdout);
+    }
+    if (s.short_only) return 0;
 
     // Peak memory, names through a response file.
-    const double one_file = peak_kib(s, {TUNEPEEK_BINARY, library.front()});
+    const double one_file = peak_kib(s, {tunepeek_binary(), library.front()});
     std::vector<long> counts{1000, 100000};
     if (s.huge) counts.push_back(10000000);
     std::printf("peak memory: %.0f KiB on 1 file", one_file);
     double thousand = 0, most = 0;
     for (const long count : counts) {
-        const double peak = peak_kib(s, {TUNEPEEK_BINARY, std::string("@").append(lists(s, library, count).first)});
+        const double peak = peak_kib(s, {tunepeek_binary(), std::string("@").append(lists(s, library, count).first)});
         if (count == 1000) thousand = peak;
         most = std::max(most, peak);
         std::printf(", %.0f KiB on %s names in a response file", peak, thousands(static_cast<double>(count)).c_str());
@@ -315,10 +336,10 @@ int main(int argc, char** argv) {
                 for (const auto& option : tool.options) options += " " + option;
                 command = {"sh", "-c", std::string("for f in \"$@\"; do ") + tool.program + options + " \"$f\"; done", "sh"};
             }
-            const auto r = paired(s, sample, with({FLOOR_BINARY}, sample), with(command, sample),
-                                  cache::warm, all, 3);
-            std::printf("| %s | %s | %.0f | %.0f |\n", tool.program, thousands(r.files_per_second).c_str(),
-                        1 / r.speedup, r.cpu_ratio);
+            const auto r = measure(s, sample, {with({FLOOR_BINARY}, sample), with(command, sample)}, cache::warm,
+                                   all, 3);
+            std::printf("| %s | %s | %.0f | %.0f |\n", tool.program, thousands(r.files_per_second(1)).c_str(),
+                        1 / r.speedup(1), r.cpu_ratio(1));
             std::fflush(stdout);
         }
     }

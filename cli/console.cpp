@@ -46,12 +46,23 @@ void console::flush() {
 
 // Asked for with the first report text, so that a run that reports nothing
 // (the usage text, the fatal error) needs no memory: the platform's block
-// and room for the longest entry that can follow it before the next sync. Without that memory each entry is
-// written as it is made. A terminal is written at every sync anyway.
+// and room for the longest entry that can follow it before the next sync,
+// with room for a step's words beside them. Without that memory each entry
+// is written as it is made. A terminal is written at every sync anyway.
 void console::ask_out_room() {
     out_room_asked_ = true;
     if (out_stream_ >= 0 && !out.to_terminal)
-        out_blocks_ = with_memory([&] { out.text.reserve(output_buffer_size().reserve); });
+        out_blocks_ = with_memory([&] { out.text.reserve(output_buffer_size().reserve); },
+                                  output_buffer_size().reserve + step_memory);
+}
+
+void console::take_out_room() {
+    if (!out_room_asked_) ask_out_room();
+}
+
+void console::release_out_room() {
+    std::string().swap(out.text);
+    out_room_asked_ = out_blocks_ = false;
 }
 
 void console::write_out_now(std::string_view text) {

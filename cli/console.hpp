@@ -28,6 +28,10 @@ public:
     // Writes `text` to standard output at once, without holding it (so
     // without memory); may end the run as sync() does.
     void write_out_now(std::string_view text);
+    // Asks now for the room of standard output's blocks, which is otherwise
+    // asked for with the first report text; release_out_room gives it back.
+    void take_out_room();
+    void release_out_room();
     // The one diagnostic that ends the run (status 1): written without
     // memory, since it may be the want of memory that it reports.
     [[noreturn]] void fatal(std::string_view message);

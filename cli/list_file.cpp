@@ -76,6 +76,7 @@ mpeg_header list_file(byte_source& file, std::string_view file_name, bool verbos
     const auto first = read_span(file, 0, frame.first(first_read_size));
     if (first.size() <= 128) {
         warn(streams.err, "file too short to be an MP3: ", outside{file_name});
+        streams.sync();
         return {};
     }
     // Noted now: the bytes after an ID3 version 2 tag take the front of the buffer.

@@ -1,6 +1,7 @@
 #include "cli/listing.hpp"
 
 #include "platform/input_file.hpp"
+#include "platform/memory.hpp"
 #include "platform/threads.hpp"
 
 namespace tunepeek {
@@ -74,6 +75,25 @@ bool word_queue::next(std::string& word, std::string& notes) {
         first_pending_ = 0;
     }
     return true;
+}
+
+run_buffers::run_buffers(console& streams, const word_queue& words) : streams_(streams) {
+    if (!buffers_before_words() || !words.holds_word()) return;
+    frame();
+    streams_.take_out_room();
+}
+
+std::span<std::byte, frame_buffer_size> run_buffers::frame() {
+    // Not new, nothrow or not: a refused block must reach the one fatal
+    // diagnostic, not end the run with an uncaught exception.
+    if (!frame_) frame_ = allocate_block<std::byte>(frame_buffer_size);
+    if (!frame_) streams_.fatal("fatal error, no memory for frame buffer");
+    return std::span<std::byte, frame_buffer_size>(frame_.get(), frame_buffer_size);
+}
+
+void run_buffers::release() {
+    frame_.reset();
+    streams_.release_out_room();
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "mpeg/stream.hpp"
 #include "arguments/arguments.hpp"
 #include "platform/byte_source.hpp"
+#include "report/memory.hpp"
 #ifdef TUNEPEEK_READ_AHEAD
 #include "cli/file_reads.hpp"
 #include "cli/read_ahead.hpp"
@@ -43,6 +44,8 @@ struct listing {
 class word_queue {
 public:
     word_queue(int argc, char** argv, const sink& err);
+    // Whether the command line holds a word, before the first is taken.
+    bool holds_word() const { return source_.holds_word(); }
     // Takes the first word; the diagnostics given before it go to `err`
     // at once. False when the command line holds no word.
     bool take_first(sink& err);
@@ -66,6 +69,23 @@ private:
     std::size_t first_pending_ = 0;
     std::string closing_notes_;
     bool ended_ = false;
+};
+
+// The frame buffer, had once for the run; the one fatal error when it
+// cannot be. Where memory is scarce (buffers_before_words: MS-DOS), it and
+// standard output's buffer are had before the first word is taken when
+// the command line holds one, so that no pattern or response file can
+// take their room; a run whose words all vanish gives them back.
+class run_buffers {
+public:
+    run_buffers(console& streams, const word_queue& words);
+    // Had now if not yet.
+    std::span<std::byte, frame_buffer_size> frame();
+    void release();
+
+private:
+    console& streams_;
+    plain_block<std::byte> frame_;
 };
 
 // Lists the entries of every word in `words`, one by one or reading ahead,

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "mp3_bytes.hpp"
 
@@ -79,5 +80,15 @@ int main(int argc, char** argv) {
     for (const char* words : {"a.mp3 b.mp3\n\tc.mp3\r\n", "\"my song.mp3\" 'its \"title\".mp3'", "@list -v *.mp3",
                               "open \"quote", "x'y z'w \"\" ''", "[ab]?.mp3 \v\f @\"@\""})
         write_seed(out / "words", text(words));
+    // Lists as editors and shells write them: marked UTF-8 (Notepad),
+    // UTF-16 of both orders (PowerShell 5), a pair and a lone surrogate, a
+    // unit cut short, a zero byte, Ctrl-Z.
+    using namespace std::string_view_literals;
+    for (const auto list : {"\xef\xbb\xbf\xc3\x89t\xc3\xa9.mp3\r\n\"a b.mp3\"\r\n"sv,
+                            "\xff\xfe\xc9\0t\0\xe9\0.\0m\0p\0" "3\0\r\0\n\0\"\0a\0 \0b\0\"\0"sv,
+                            "\xfe\xff\0a\0 \0'\0b\0'\xd8\x3c\xdf\xb5"sv, "\xff\xfe\x3c\xd8x\0\xb5\xdf\x3c\xd8"sv,
+                            "\xff\xfe" "a\0b"sv, "a.mp3\nb.mp3\0rest"sv, "\xff\xfe" "a\0\0\0b\0"sv,
+                            "a.mp3\r\n\x1a junk"sv, "\xff\xfe" "a\0\x1a\0"sv, "\x90t\x82.mp3\r\n"sv})
+        write_seed(out / "words", text(list));
     return 0;
 }

@@ -5,11 +5,19 @@
 // pieces (of a size the first byte chooses) gives the same words. A word
 // without an unquoted pattern character matches its own bytes and nothing
 // longer.
+//
+// The same input as a response file's bytes: its mark read, its text
+// decoded whole and in pieces gives the same text and the same end. That
+// text holds no zero byte (nor Ctrl-Z where that ends a list) and ends only
+// at one; UTF-8 and unmarked lists give their bytes, UTF-16 gives WTF-8
+// that leads back to the same units, a unit cut short as U+FFFD.
 
 #include <vector>
 
 #include "check.hpp"
+#include "words/list_text.hpp"
 #include "words/name_pattern.hpp"
+#include "words/utf16.hpp"
 #include "words/words.hpp"
 
 using namespace tunepeek;
@@ -28,6 +36,77 @@ std::vector<response_word> in_pieces(std::string_view text, std::size_t piece_si
     }
     if (splitter.finish()) words.push_back(word);
     return words;
+}
+
+struct list_read {
+    std::string text;
+    text_end end = text_end::none;
+};
+
+list_read read_list(std::string_view bytes, list_encoding encoding, bool ctrl_z_ends, std::size_t piece_size) {
+    list_text text(encoding, ctrl_z_ends);
+    list_read read;
+    const auto take = [&](const list_text::piece& piece) {
+        FUZZ_REQUIRE(read.end == text_end::none || (piece.text.empty() && piece.end == text_end::none));
+        read.text += piece.text;
+        if (read.end == text_end::none) read.end = piece.end;
+    };
+    for (std::size_t begin = 0; begin < bytes.size(); begin += piece_size)
+        take(text.decode(bytes.substr(begin, piece_size)));
+    if (read.end == text_end::none) take(text.finish());
+    return read;
+}
+
+// WTF-8 back to UTF-16 units (the text is checked to be WTF-8 first).
+std::u16string utf16_of(std::string_view text) {
+    std::u16string units;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        std::uint32_t code_point = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) code_point = code_point << 6 | (text[i + k] & 0x3F);
+        i += length;
+        if (code_point >= 0x10000) {
+            units += static_cast<char16_t>(0xD800 + ((code_point - 0x10000) >> 10));
+            units += static_cast<char16_t>(0xDC00 + ((code_point - 0x10000) & 0x3FF));
+        } else {
+            units += static_cast<char16_t>(code_point);
+        }
+    }
+    return units;
+}
+
+void check_as_list(std::string_view bytes, bool ctrl_z_ends, std::size_t piece_size) {
+    const auto mark = mark_of(bytes.substr(0, longest_mark));
+    FUZZ_REQUIRE(mark.length <= bytes.size());
+    const auto after_mark = bytes.substr(mark.length);
+    const auto whole = read_list(after_mark, mark.encoding, ctrl_z_ends, after_mark.size() + 1);
+    const auto pieces = read_list(after_mark, mark.encoding, ctrl_z_ends, piece_size);
+    FUZZ_REQUIRE(pieces.text == whole.text && pieces.end == whole.end);
+    FUZZ_REQUIRE(whole.text.find('\0') == std::string::npos);
+    FUZZ_REQUIRE(!ctrl_z_ends || whole.text.find('\x1A') == std::string::npos);
+    FUZZ_REQUIRE(whole.end != text_end::ctrl_z || ctrl_z_ends);
+    const bool big_endian = mark.encoding == list_encoding::utf16_big_endian;
+    if (!big_endian && mark.encoding != list_encoding::utf16_little_endian) {
+        // The bytes themselves, up to the first end.
+        const auto end = whole.end == text_end::none ? after_mark.size() : whole.text.size();
+        FUZZ_REQUIRE(whole.text == after_mark.substr(0, end));
+        FUZZ_REQUIRE(end == after_mark.size() || after_mark[end] == (whole.end == text_end::zero_byte ? '\0' : '\x1A'));
+        return;
+    }
+    std::u16string units;
+    for (std::size_t i = 0; i + 1 < after_mark.size(); i += 2) {
+        const auto first = static_cast<unsigned char>(after_mark[i]), second = static_cast<unsigned char>(after_mark[i + 1]);
+        units += static_cast<char16_t>(big_endian ? first << 8 | second : second << 8 | first);
+    }
+    if (after_mark.size() % 2 != 0) units += u'\uFFFD';
+    if (whole.end != text_end::none) {
+        const auto end = units.find(whole.end == text_end::zero_byte ? u'\0' : u'\x1A');
+        FUZZ_REQUIRE(end != std::u16string::npos);
+        units.resize(end);
+    }
+    FUZZ_REQUIRE(is_wtf8(whole.text));
+    FUZZ_REQUIRE(utf16_of(whole.text) == units);
 }
 
 }  // namespace
@@ -80,5 +159,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(pieces.size() == words.size());
     for (std::size_t i = 0; i < words.size(); ++i)
         FUZZ_REQUIRE(pieces[i].text == words[i].text && pieces[i].quoted == words[i].quoted);
+    check_as_list(text, size != 0 && data[0] % 2 != 0, size == 0 ? 1 : 1 + data[size - 1] % 64);
     return 0;
 }

@@ -5,7 +5,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "words/words.hpp"
 
 namespace tunepeek {
 
@@ -50,6 +53,21 @@ private:
     std::int64_t size_;
     file_identity identity_;
 };
+
+// How the platform's own tools write the lists read as response files,
+// beyond what a byte order mark says (words/list_text.hpp).
+struct list_rules {
+    // Ctrl-Z ends a text file, as on MS-DOS and Windows.
+    bool ctrl_z_ends;
+    // A list in UTF-16 can be read: not on MS-DOS, whose names hold no Unicode.
+    bool reads_utf16;
+    // Reads a word of an unmarked list as the platform's tools write such
+    // lists: on Windows a word that is no UTF-8 in the OEM code page of the
+    // user's locale, which cmd's "dir /b >" writes, into UTF-8. Null where
+    // the bytes are taken as they are.
+    void (*read_unmarked_word)(response_word& word);
+};
+list_rules text_file_rules();
 
 // The command line as one text to be taken apart by the word rules, where
 // the platform hands it over so (Windows); nothing where the start-up or

@@ -21,13 +21,31 @@ plain_block<Value> allocate_block(std::size_t count) {
     return plain_block<Value>(static_cast<Value*>(std::malloc(count * sizeof(Value))));
 }
 
+// Whether a block of `bytes` could be had now.
+// (Held in a volatile: the compiler would otherwise drop the pair of
+// calls as having no effect, and take the block as had.)
+inline bool memory_at_hand(std::size_t bytes) {
+    void* volatile block = std::malloc(bytes);
+    const bool had = block != nullptr;
+    std::free(block);
+    return had;
+}
+
+// The most that one step of the words takes where a refused allocation
+// cannot be caught (MS-DOS: the word being read, at most two windows of a
+// 128-byte name, with its quotes; the paths of a pattern), unless the step
+// says more. The names of a pattern lie elsewhere (name_list).
+inline constexpr std::size_t step_memory = 2048;
+
 // Runs `step`, which needs memory that may not be had: false when an
 // allocation in it was refused (what `step` had done by then stays done).
-// Where the program is built without exceptions (MS-DOS),
-// a refused allocation there ends the program instead; memory that must be
-// had without exceptions is asked for with allocate_block.
+// Where the program is built without exceptions (MS-DOS) a refused
+// allocation would end the program, so the step is begun only when `most`
+// bytes, the most it takes, can be had at once, and false is given at
+// once otherwise. Memory that must be had without exceptions is asked for
+// with allocate_block.
 template <typename Step>
-bool with_memory(Step&& step) {
+bool with_memory(Step&& step, [[maybe_unused]] std::size_t most = step_memory) {
 #if defined(__cpp_exceptions)
     try {
         step();
@@ -36,6 +54,7 @@ bool with_memory(Step&& step) {
         return false;
     }
 #else
+    if (!memory_at_hand(most)) return false;
     step();
     return true;
 #endif

@@ -10,12 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -593,36 +595,286 @@ TEST_F(program, windows_devices_are_refused_unopened) {
                            0}));
 }
 
+// UTF-8 text as UTF-16 of the byte order asked, behind its mark, as
+// PowerShell 5 and Notepad write it.
+std::string utf16_list(std::string_view utf8, bool big_endian) {
+    std::string bytes = big_endian ? "\xfe\xff" : "\xff\xfe";
+    const auto put = [&](unsigned unit) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        bytes += big_endian ? high : low;
+        bytes += big_endian ? low : high;
+    };
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        unsigned code_point = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) code_point = code_point << 6 | (utf8[i + k] & 0x3F);
+        i += length;
+        if (code_point >= 0x10000) {
+            put(0xD800 + ((code_point - 0x10000) >> 10));
+            put(0xDC00 + ((code_point - 0x10000) & 0x3FF));
+        } else {
+            put(code_point);
+        }
+    }
+    return bytes;
+}
+
+std::string crlf(std::string_view text) {
+    std::string lines;
+    for (const char c : text) lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return lines;
+}
+
+// The same names, quoted as a list needs them, in every encoding a list is
+// written in: the same listing.
+TEST_F(program, lists_in_every_encoding_give_the_same_listing) {
+    std::vector<std::string> names = {"Été.mp3", "a b.mp3", "Don't.mp3", "音楽.mp3", "🎵.mp3"};
+    std::string lines = "Été.mp3\n\"a b.mp3\"\n\"Don't.mp3\"\n音楽.mp3\n🎵.mp3\n";
+    if (!on_windows()) {  // no Windows name holds a double quote
+        names.push_back("say \"hi\".mp3");
+        lines += "'say \"hi\".mp3'\n";
+    }
+    std::string listing;
+    for (const auto& name : names) {
+        write(name, one_second + no_tag);
+        listing += "File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n";
+    }
+    listing += "Total  : " + std::to_string(names.size()) + " files " + std::to_string(16 * names.size()) + "K 0:0" +
+               std::to_string(names.size()) + "s\n";
+    struct encoded {
+        const char* what;
+        std::string list;
+    };
+    std::vector<encoded> lists = {
+        {"UTF-8, as ls and find write it", lines},
+        {"UTF-8 with a mark, as Notepad writes it", "\xef\xbb\xbf" + crlf(lines)},
+        {"UTF-16 with a mark, as PowerShell 5 writes it", utf16_list(crlf(lines), false)},
+        {"UTF-16 big-endian with a mark", utf16_list(lines, true)},
+    };
+    if (on_windows()) lists.push_back({"ended by Ctrl-Z, as COPY CON writes it", crlf(lines) + "\x1a" "after.mp3\r\n"});
+    for (const auto& [what, list] : lists) {
+        SCOPED_TRACE(what);
+        write_text("names.list", list);
+        EXPECT_EQ(run({"@names.list"}), (result{listing, "", 0}));
+    }
+}
+
+// What is made of a list that is no list, or ends early.
+TEST_F(program, lists_that_are_no_list_or_end_early_are_reported_once) {
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) write(name, one_second + no_tag);
+    write("song.mp3", id3v2_title_tag("Hi", 100) + one_second + id3v1_tag({"Hi", "", "", "", "", 0, 255}));
+    const auto entry = [](const std::string& name) { return "File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n"; };
+    const std::string c = entry("c.mp3");
+    const std::string past_first_piece = "a.mp3\n" + std::string(70000, ' ');
+    const struct {
+        const char* what;
+        std::string list;  // x.list
+        std::string out, err;
+        const char* word = "@x.list";
+    } cases[] = {
+        {"a recording named as a list", "", c, "tunepeek: zero byte in response file: @song.mp3\n", "@song.mp3"},
+        {"a zero byte in the first piece: no word used", std::string("a.mp3\nb.mp3\n\0", 13), c,
+         "tunepeek: zero byte in response file: @x.list\n"},
+        {"a zero byte later: the words before it used, the one it cuts not",
+         past_first_piece + std::string("b.mp3 c.mp\0 rest", 16),
+         entry("a.mp3") + entry("b.mp3") + c + "Total  : 3 files 48K 0:03s\n",
+         "tunepeek: zero byte in response file: @x.list\n"},
+        {"a quote left open, as a list from ls holds it", "a.mp3\nDon't Stop.mp3\nb.mp3\n",
+         entry("a.mp3") + c + "Total  : 2 files 32K 0:02s\n", "tunepeek: quote left open in response file: @x.list\n"},
+        {"a quote left open past the first piece", past_first_piece + "b.mp3 \"c.mp3",
+         entry("a.mp3") + entry("b.mp3") + c + "Total  : 3 files 48K 0:03s\n",
+         "tunepeek: quote left open in response file: @x.list\n"},
+        {"a UTF-16 list without its mark", utf16_list("a.mp3\r\n", false).substr(2), c,
+         "tunepeek: zero byte in response file: @x.list\n"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        write_text("x.list", test.list);
+        EXPECT_EQ(run({test.word, "c.mp3"}), (result{test.out, test.err, 0}));
+    }
+}
+
+// Ctrl-Z ends a text file on Windows (and MS-DOS); elsewhere it is a byte
+// that a name may hold.
+TEST_F(program, ctrl_z_ends_a_list_only_where_text_files_end_there) {
+    write("a.mp3", one_second + no_tag);
+    write_text("z.list", "a.mp3\r\nb.mp3\x1a\r\nc.mp3\r\n");
+    const std::string a = "File   : a.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n";
+    if (on_windows()) {
+        EXPECT_EQ(run({"@z.list"}),
+                  (result{a, "tunepeek: unable to open input file: b.mp3\n", 0}));
+    } else {
+        EXPECT_EQ(run({"@z.list"}),
+                  (result{a, "tunepeek: unable to open input file: b.mp3\x1a\n"
+                             "tunepeek: unable to open input file: c.mp3\n", 0}));
+    }
+}
+
+// A list from cmd's "dir /b >" holds its names in the console's OEM code
+// page (437 here): read so on Windows, taken as bytes elsewhere.
+TEST_F(program, an_unmarked_list_that_is_no_utf8_is_read_in_the_oem_code_page_on_windows) {
+    write("Été.mp3", one_second + no_tag);
+    write_text("dir.list", "\x90t\x82.mp3\r\n\"\x90t\x82\".mp3\r\n");
+    const std::string ete = "File   : Été.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n";
+    if (on_windows()) {
+        // Wine takes the user's locale from the POSIX one: C.UTF-8 is en-US.
+        launcher::options how;
+        how.environment = {{"LC_ALL", "C.UTF-8"}};
+        EXPECT_EQ(run({"@dir.list"}, how), (result{ete + ete + "Total  : 2 files 32K 0:02s\n", "", 0}));
+    } else {
+        EXPECT_EQ(run({"@dir.list"}), (result{"", "tunepeek: unable to open input file: \x90t\x82.mp3\n"
+                                                  "tunepeek: unable to open input file: \x90t\x82.mp3\n", 0}));
+    }
+}
+
+// A surrogate that pairs with nothing, which an NTFS name may hold, reaches
+// the program in its WTF-8 form: on POSIX a name of those bytes.
+TEST_F(program, a_lone_surrogate_in_a_utf16_list_is_its_wtf8_form) {
+    if (on_windows()) GTEST_SKIP() << "Wine makes no name with a lone surrogate";
+    const std::string name = "\xed\xa0\xbc.mp3";
+    write(name, one_second + no_tag);
+    write_text("u.list", std::string("\xff\xfe\x3c\xd8.\0m\0p\0" "3\0\n\0", 14));
+    EXPECT_EQ(run({"@u.list"}), (result{"File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n", "", 0}));
+}
+
+// The manual's commands in the example that follows the line `intro`, roff escapes undone.
+std::vector<std::string> manual_commands(const std::string& intro) {
+    std::ifstream manual(MANUAL_FILE);
+    std::string text;
+    while (std::getline(manual, text) && text != intro)
+        ;
+    while (std::getline(manual, text) && text != ".EX")
+        ;
+    std::vector<std::string> commands;
+    while (std::getline(manual, text) && text != ".EE") {
+        for (const auto& [escape, plain] : {std::pair{"\\-", "-"}, {"\\(aq", "'"}, {"\\(ha", "^"}, {"\\e", "\\"}})
+            for (auto at = text.find(escape); at != std::string::npos; at = text.find(escape, at + 1))
+                text.replace(at, std::strlen(escape), plain);
+        commands.push_back(text);
+    }
+    return commands;
+}
+
+// Runs `commands` with sh in `folder`, which is also $HOME, with the
+// program on the PATH and a UTF-8 locale: its standard output.
+std::string run_shell(const fs::path& folder, const std::vector<std::string>& commands) {
+    const char* under_test = std::getenv("TUNEPEEK_UNDER_TEST");
+    const fs::path program = under_test != nullptr && *under_test != '\0' ? under_test : TUNEPEEK_BINARY;
+    fs::create_directories(folder / "bin");
+    fs::remove(folder / "bin" / "tunepeek");
+    fs::create_symlink(fs::absolute(program), folder / "bin" / "tunepeek");
+    std::ofstream script(folder / "recipe.sh");
+    for (const auto& command : commands) script << command << "\n";
+    script.close();
+    // Appended, not "'" + folder + "'": GCC 12 takes that for an overlapping copy (-Wrestrict).
+    std::string quoted = "'";
+    quoted += folder.string();
+    quoted += "'";
+    std::string out;
+    FILE* const shell = ::popen(("cd " + quoted + " && HOME=" + quoted + " PATH=" + quoted + "/bin:\"$PATH\" LC_ALL=C.UTF-8 sh recipe.sh").c_str(), "r");
+    EXPECT_NE(shell, nullptr);
+    if (shell == nullptr) return out;
+    for (int c; (c = std::fgetc(shell)) != EOF;) out += static_cast<char>(c);
+    EXPECT_EQ(::pclose(shell), 0) << commands.front();
+    return out;
+}
+
+std::vector<std::string> sorted_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
 // The manual's command that picks the names left unlisted out of the
 // diagnostics, run on a listing where listed files have diagnostics too.
 TEST_F(program, the_manuals_command_names_the_files_that_were_not_listed) {
     if (on_windows()) GTEST_SKIP() << "the command is one for a POSIX shell";
-    std::ifstream manual(MANUAL_FILE);
-    std::string text, command;
-    while (std::getline(manual, text) && text != "The names that were not listed, one a line (nothing when every file was")
-        ;
-    while (std::getline(manual, text) && text != ".EX")
-        ;
-    ASSERT_TRUE(std::getline(manual, command)) << "no command in the manual";
-    for (const auto& [escape, plain] : {std::pair{"\\-", "-"}, {"\\(aq", "'"}, {"\\(ha", "^"}, {"\\e", "\\"}})
-        for (auto at = command.find(escape); at != std::string::npos; at = command.find(escape, at + 1))
-            command.replace(at, std::strlen(escape), plain);
+    const auto command = manual_commands("The names that were not listed, one a line (nothing when every file was");
+    ASSERT_EQ(command.size(), 1u) << "no command in the manual";
 
     write("listed.mp3", one_second + no_tag);
     write("id3v2.mp3", id3v2_title_tag("Hi", 100) + one_second + no_tag);  // listed, with a note
     write("short", filled(100, 0));
     write("silence", filled(1000, 0));
     write("noise after: a tag", id3v2_title_tag("Hi", 100) + filled(1000, 0));
+    write_text("zero.list", std::string("listed.mp3\n\0", 12));
+    write_text("open.list", "listed.mp3 \"open\n");
     const auto listing = run({"-v", "listed.mp3", "id3v2.mp3", "short", "missing: a name", "silence",
-                              "noise after: a tag"});
+                              "noise after: a tag", "@zero.list", "@open.list"});
     ASSERT_NE(listing.err.find("tunepeek: ID3 tag V2.X is not supported: id3v2.mp3\n"), std::string::npos) << listing.err;
     write_text("mp3.problems", listing.err);
-    std::string names;
-    FILE* const shell = ::popen(("cd '" + folder.string() + "' && " + command).c_str(), "r");
-    ASSERT_NE(shell, nullptr);
-    for (int c; (c = std::fgetc(shell)) != EOF;) names += static_cast<char>(c);
-    EXPECT_EQ(::pclose(shell), 0) << command;
-    EXPECT_EQ(names, "short\nmissing: a name\nsilence\nnoise after: a tag\n") << command << "\n" << listing.err;
+    EXPECT_EQ(run_shell(folder, command), "short\nmissing: a name\nsilence\nnoise after: a tag\n@zero.list\n@open.list\n")
+        << listing.err;
+}
+
+// The manual's recipes on a tree of names with blanks, both quotes, letters
+// beyond ASCII in UTF-8 and in Latin-1, capitals in the extension, a
+// Latin-1 tag and files of every kind of entry.
+TEST_F(program, the_manuals_recipes_work_on_names_of_every_kind) {
+    if (on_windows()) GTEST_SKIP() << "the recipes are for a POSIX shell";
+    const bytes mono = silent_frames(mpeg2_mono, 1);
+    const std::string music = folder.string() + "/Music/";
+    const std::string dont = "Don't Stop.mp3", hi = "say \"hi\".mp3", ete = "Été à Paris.MP3",
+                      cafe = "sub dir/caf\xe9 mono.mp3", noise = "not audio.mp3";
+    write("Music/" + dont, mono + id3v1_tag({"Go", "Band", "", "", "", 0, 17}));
+    write("Music/" + hi, one_second + no_tag);
+    write("Music/" + ete, one_second + id3v1_tag({"Hej", "Bj\xf6rk", "", "", "", 0, 13}));
+    write("Music/" + cafe, id3v2_title_tag("x", 10) + mono + no_tag);
+    write("Music/" + noise, filled(1000, 0));
+    write("Music/notes.txt", one_second + no_tag);
+
+    const auto list_recipe = manual_commands("and name the response file.");
+    ASSERT_EQ(list_recipe.size(), 2u);
+    EXPECT_EQ(run_shell(folder, list_recipe), "");
+    const auto read = [&](const char* name) {
+        std::ifstream file(folder / name, std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(file), {}};
+    };
+    const std::string report = read("mp3.report"), problems = read("mp3.problems");
+    // Each name listed once, found whatever the case of its extension.
+    std::map<std::string, std::string> file_lines;
+    for (const auto& line : sorted_lines(report)) {
+        if (!line.starts_with("File   : ")) continue;
+        for (const auto& name : {dont, hi, ete, cafe})
+            if (line.starts_with("File   : " + music + name + " (")) file_lines[name] = line;
+    }
+    ASSERT_EQ(file_lines.size(), 4u) << report << problems;
+    EXPECT_EQ(sorted_lines(problems),
+              sorted_lines("tunepeek: ID3 tag V2.X is not supported: " + music + cafe + "\n" +
+                           "tunepeek: no MP3 header found in the first 1000 bytes in: " + music + noise + "\n"));
+
+    const auto lines = [&](std::initializer_list<std::string> names) {
+        std::string text;
+        for (const auto& name : names) text += file_lines[name] + "\n";
+        return sorted_lines(text);
+    };
+    EXPECT_EQ(run_shell(folder, manual_commands("through a pipe.")), "");
+    EXPECT_EQ(read("mp3.report"), report) << "through @/dev/stdin";
+    EXPECT_EQ(read("mp3.problems"), problems) << "through @/dev/stdin";
+    EXPECT_EQ(run_shell(folder, manual_commands("The names that were not listed, one a line (nothing when every file was")),
+              music + noise + "\n");
+    EXPECT_EQ(sorted_lines(run_shell(folder, manual_commands("line):"))), lines({dont, cafe})) << "the mono files";
+    EXPECT_EQ(sorted_lines(run_shell(folder, manual_commands("The genres, most frequent first:"))),
+              sorted_lines("      1 Pop\n      1 Rock\n"));
+    EXPECT_EQ(sorted_lines(run_shell(folder, manual_commands("no empty line):"))), lines({hi, cafe})) << "no tag";
+    EXPECT_TRUE(run_shell(folder, manual_commands("The totals line alone:")).starts_with("Total  : 4 files "));
+}
+
+// The README gives the manual's recipes, each line as the manual has it.
+TEST(readme, gives_the_manuals_recipes) {
+    std::ifstream readme(README_FILE);
+    const std::string text{std::istreambuf_iterator<char>(readme), {}};
+    for (const char* intro : {"and name the response file.", "through a pipe.",
+                              "The names that were not listed, one a line (nothing when every file was", "line):",
+                              "The genres, most frequent first:", "no empty line):"}) {
+        const auto commands = manual_commands(intro);
+        ASSERT_FALSE(commands.empty()) << intro;
+        for (const auto& command : commands)
+            EXPECT_NE(text.find("\n    " + command + "\n"), std::string::npos) << "not in the README: " << command;
+    }
 }
 
 TEST(samples, are_what_the_generator_makes) {

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -198,53 +199,72 @@ std::string make_listing(const fs::path& dir, int count) {
         list += name + "\n";
     }
     std::ofstream(folder / "list") << list;
+    // The same as PowerShell 5 writes it: UTF-16 with a mark.
+    std::string utf16 = "\xff\xfe";
+    for (const char c : list) utf16 += std::string{c, '\0'};
+    std::ofstream(folder / "list16", std::ios::binary) << utf16;
     return folder.string();
 }
 
 TEST_F(faults, a_run_over_100000_files_keeps_its_totals_and_its_memory) {
     const auto small = make_listing(dir, 1000), large = make_listing(dir, 100000);
-    const auto small_run = run({"@list"}, small);
-    const auto large_run = run({"@list"}, large);
-
-    std::string expected;
-    for (int i = 0; i < 100000; ++i) expected += titled_entry(std::to_string(i), 16428, 1);
-    // 100,000 seconds; 100,000 x 16,428 bytes.
-    expected += "Total  : 100000 files 1604296K 1666:40s\n";
-    EXPECT_TRUE(large_run.out == expected) << "the listing differs; its last 200 bytes:\n"
-                                           << large_run.out.substr(large_run.out.size() - std::min<std::size_t>(200, large_run.out.size()));
-    EXPECT_EQ(large_run.err, "");
-    EXPECT_EQ(large_run.status, 0);
-    EXPECT_EQ(small_run.status, 0);
 #ifndef UNDER_SANITIZER
     // The response file is read in pieces and its words handed out one at a
     // time: nothing may grow with the number of files. A leak of 8 bytes a
     // file (773 KiB), or the list (575 KiB) held whole, would break the bound.
-    if (on_windows()) return;  // the peak measured is Wine's
-    // Both runs read ahead: the threads' timing varies the peak by a few
-    // hundred KiB from run to run, so the least of three is taken and the
-    // bound leaves room for that.
-    const auto least_peak = [&](const fs::path& folder, long first) {
-        long least = first;
-        for (int i = 0; i < 2; ++i) least = std::min(least, run({"@list"}, folder).peak_memory_kib);
-        return least;
-    };
-    const long small_peak = least_peak(small, small_run.peak_memory_kib);
-    const long large_peak = least_peak(large, large_run.peak_memory_kib);
-    std::printf("max RSS: %ld KiB for 1,000 files, %ld KiB for 100,000\n", small_peak, large_peak);
-    EXPECT_LE(large_peak - small_peak, 512) << "1,000 files: " << small_peak << " KiB, 100,000 files: " << large_peak << " KiB";
+    // A UTF-16 list holds the text of one piece too, 96 KiB.
+    if (!on_windows()) {  // under Wine the peak measured is Wine's
+        // The threads' timing varies the peak by a few hundred KiB from run
+        // to run, so the least of three is taken and the bound leaves room
+        // for that. Measured before this process holds a listing: a child's
+        // peak counts the memory of the process it was forked from.
+        const auto least_peak = [&](const fs::path& folder, const char* list) {
+            long least = std::numeric_limits<long>::max();
+            for (int i = 0; i < 3; ++i) least = std::min(least, run({list}, folder).peak_memory_kib);
+            return least;
+        };
+        const long small_peak = least_peak(small, "@list"), large_peak = least_peak(large, "@list"),
+                   utf16_peak = least_peak(large, "@list16");
+        std::printf("max RSS: %ld KiB for 1,000 files, %ld KiB for 100,000, %ld KiB for 100,000 in UTF-16\n",
+                    small_peak, large_peak, utf16_peak);
+        EXPECT_LE(large_peak - small_peak, 512) << "1,000 files: " << small_peak << " KiB, 100,000: " << large_peak << " KiB";
+        EXPECT_LE(utf16_peak - small_peak, 512 + 96)
+            << "1,000 files: " << small_peak << " KiB, 100,000 in UTF-16: " << utf16_peak << " KiB";
+    }
 #endif
+    std::string expected;
+    for (int i = 0; i < 100000; ++i) expected += titled_entry(std::to_string(i), 16428, 1);
+    // 100,000 seconds; 100,000 x 16,428 bytes.
+    expected += "Total  : 100000 files 1604296K 1666:40s\n";
+    EXPECT_EQ(run({"@list"}, small).status, 0);
+    for (const char* list : {"@list", "@list16"}) {
+        SCOPED_TRACE(list);
+        const auto large_run = run({list}, large);
+        EXPECT_TRUE(large_run.out == expected) << "the listing differs; its last 200 bytes:\n"
+                                               << large_run.out.substr(large_run.out.size() - std::min<std::size_t>(200, large_run.out.size()));
+        EXPECT_EQ(large_run.err, "");
+        EXPECT_EQ(large_run.status, 0);
+    }
 }
 
-// A response file of 1 TiB that holds no white space (a sparse file reads
-// as zero bytes) is one word longer than any name: it is reported without
-// being read to its end, and the run goes on.
+// A response file of 1 TiB is reported without being read to its end, and
+// the run goes on: a sparse file's zeros are no list, nor is a word
+// longer than any name, whatever follows it.
 TEST_F(faults, a_sparse_response_file_of_1_tib_is_reported_and_the_run_goes_on) {
     write_file(dir / "song", silent_frames(mpeg1, 1) + id3v1_tag(titled));
-    { std::ofstream(dir / "sparse.list"); }
-    fs::resize_file(dir / "sparse.list", std::uintmax_t{1} << 40);
-    EXPECT_EQ(run({"@sparse.list", "song"}, dir),
-              (launcher::result{titled_entry("song", 16428, 1),
-                                "tunepeek: word too long in response file: @sparse.list\n", 0}));
+    const struct {
+        std::size_t leading_bytes;  // of 'x', before the zeros
+        const char* diagnostic;
+    } cases[] = {
+        {0, "tunepeek: zero byte in response file: @sparse.list\n"},
+        {70000, "tunepeek: word too long in response file: @sparse.list\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.diagnostic);
+        std::ofstream(dir / "sparse.list", std::ios::binary) << std::string(c.leading_bytes, 'x');
+        fs::resize_file(dir / "sparse.list", std::uintmax_t{1} << 40);
+        EXPECT_EQ(run({"@sparse.list", "song"}, dir), (launcher::result{titled_entry("song", 16428, 1), c.diagnostic, 0}));
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -269,6 +289,7 @@ TEST_F(faults, short_of_memory_only_the_frame_buffer_is_fatal) {
     // at their length and 5 bytes each.
     for (int i = 0; i < 12000; ++i) write_file(dir / (std::to_string(i) + ".x"), {});
     std::ofstream(dir / "list") << "*.x song\n";
+    std::ofstream(dir / "list16", std::ios::binary) << std::string("\xff\xfes\0o\0n\0g\0", 10);
     const std::string fatal = "tunepeek: fatal error, no memory for frame buffer\n";
     const std::string usage = run({}, dir).out;  // as printed with memory to spare
     const std::string two_songs = titled_entry("song", 16428, 1) + titled_entry("song", 16428, 1) +
@@ -283,6 +304,9 @@ TEST_F(faults, short_of_memory_only_the_frame_buffer_is_fatal) {
         // No room for output's blocks (written entry by entry) nor for a pattern's 12,000 names.
         {"no 64 KiB", 65537, {"@list"}, titled_entry("song", 16428, 1), "tunepeek: not enough memory for: *.x\n", 0},
         {"no 64 KiB, unbuffered", 65537, {"song", "song"}, two_songs, "", 0},
+        // A UTF-16 list's piece is had, the room for its text not.
+        {"no room for a UTF-16 list's text", 65537, {"@list16", "song"}, titled_entry("song", 16428, 1),
+         "tunepeek: not enough memory for: @list16\n", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

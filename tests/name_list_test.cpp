@@ -2,14 +2,36 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/memory.hpp"
 #include "words/name_list.hpp"
 
 using namespace tunepeek;
 
 namespace {
+
+const block_storage heap{resize_list_block, write_list_block, read_list_block, list_block_address};
+// The same blocks reached only by copies, as on MS-DOS.
+char* no_address(std::uintptr_t) { return nullptr; }
+const block_storage copies_only{resize_list_block, write_list_block, read_list_block, no_address};
+
+// Storage whose every resize moves the block, the old one scrubbed before
+// it goes, as DOS's memory moves when the block cannot grow in place: a
+// list that kept using the old block, or copied too little, loses names.
+std::uintptr_t moving_resize(std::uintptr_t block, std::size_t size, std::size_t new_size) {
+    char* moved = new_size == 0 ? nullptr : static_cast<char*>(std::malloc(new_size));
+    if (new_size != 0 && moved == nullptr) return 0;
+    if (block != 0) {
+        if (moved != nullptr) std::memcpy(moved, reinterpret_cast<char*>(block), std::min(size, new_size));
+        std::memset(reinterpret_cast<char*>(block), 0x5A, size);
+        std::free(reinterpret_cast<char*>(block));
+    }
+    return reinterpret_cast<std::uintptr_t>(moved);
+}
+const block_storage moving{moving_resize, write_list_block, read_list_block, no_address};
 
 std::vector<std::string> names_of(const name_list& list) {
     std::vector<std::string> names;
@@ -18,45 +40,57 @@ std::vector<std::string> names_of(const name_list& list) {
 }
 
 TEST(name_list, holds_every_name_added_with_its_folder_through_many_growths) {
-    name_list list;
-    std::vector<std::string> added;
-    for (int i = 0; i < 20000; ++i) {
-        const std::string folder = i % 3 == 0 ? "" : "music/" + std::string(i % 50, 'd') + "/";
-        const std::string name = i % 7 == 0 ? "" : std::to_string(i) + ".mp3";
-        ASSERT_TRUE(list.add(folder, name));
-        added.push_back(folder + name);
+    for (const block_storage* storage : {&heap, &moving}) {
+        name_list list(*storage);
+        std::vector<std::string> added;
+        for (int i = 0; i < 20000; ++i) {
+            const std::string folder = i % 3 == 0 ? "" : "music/" + std::string(i % 150, 'd') + "/";
+            const std::string name = i % 7 == 0 ? "" : std::to_string(i) + ".mp3";
+            ASSERT_TRUE(list.add(folder, name));
+            added.push_back(folder + name);
+        }
+        EXPECT_EQ(list.size(), added.size());
+        EXPECT_EQ(names_of(list), added);
+        list.clear();
+        EXPECT_EQ(list.size(), 0u);
+        ASSERT_TRUE(list.add("again/", "x"));
+        EXPECT_EQ(names_of(list), std::vector<std::string>{"again/x"});
     }
-    EXPECT_EQ(list.size(), added.size());
-    auto held = names_of(list);
-    std::sort(held.begin(), held.end());
-    std::sort(added.begin(), added.end());
-    EXPECT_EQ(held, added);
-    list.clear();
-    EXPECT_EQ(list.size(), 0u);
-    ASSERT_TRUE(list.add("again/", "x"));
-    EXPECT_EQ(names_of(list), std::vector<std::string>{"again/x"});
 }
 
 TEST(name_list, sorts_byte_by_byte_as_strings_compare) {
-    const std::vector<std::string> names = {"b.mp3", "a.mp3", "B.mp3", "\xc3\xa9.mp3", "a",    "",    "a.mp3",
-                                            "~",     "a.mp",  "\x7f",  "\x80",         "\xff", "A B", "a\xe9"};
-    name_list list;
-    for (const auto& name : names) ASSERT_TRUE(list.add({}, name));
-    list.sort();
+    // Names longer than the pieces in which they are compared, alike far into them.
+    const std::string long_stem(70, 'm');
+    std::vector<std::string> names = {"b.mp3", "a.mp3", "B.mp3", "\xc3\xa9.mp3", "a",    "",    "a.mp3",
+                                      "~",     "a.mp",  "\x7f",  "\x80",         "\xff", "A B", "a\xe9"};
+    for (const char* end : {"b", "a", "", "\xff", "a.mp3"}) {
+        names.push_back(long_stem + end);
+        names.push_back(long_stem.substr(0, 16) + end);
+        names.push_back(long_stem.substr(0, 17) + end);
+    }
+    for (int i = 0; i < 500; ++i) names.push_back(std::to_string(i * 7919 % 1000) + ".mp3");
     auto sorted = names;
     std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(names_of(list), sorted);
+    for (const block_storage* storage : {&heap, &copies_only}) {
+        name_list list(*storage);
+        for (const auto& name : names) ASSERT_TRUE(list.add({}, name));
+        list.sort();
+        EXPECT_EQ(names_of(list), sorted);
+    }
 }
 
-// A heap of a few hundred bytes: realloc refuses every block larger.
+// A heap of a few hundred bytes: every block larger is refused.
 std::size_t heap_room;
-void* limited_realloc(void* block, std::size_t size) { return size > heap_room ? nullptr : std::realloc(block, size); }
+std::uintptr_t limited_resize(std::uintptr_t block, std::size_t size, std::size_t new_size) {
+    return new_size > heap_room ? 0 : resize_list_block(block, size, new_size);
+}
+const block_storage limited{limited_resize, write_list_block, read_list_block, list_block_address};
 
 TEST(name_list, a_refused_growth_leaves_the_list_as_it_was_and_the_last_memory_serves) {
     for (const std::size_t room : {0, 100, 256, 300, 1000, 1001}) {
         SCOPED_TRACE(room);
         heap_room = room;
-        name_list list(limited_realloc);
+        name_list list(limited);
         std::vector<std::string> added;
         std::string refused;
         for (int i = 0; refused.empty(); ++i) {

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "platform/folders.hpp"
-#include "words/name_pattern.hpp"
 #include "arguments/patterns.hpp"
+#include "words/list_text.hpp"
+#include "words/name_pattern.hpp"
+#include "words/utf16.hpp"
 #include "words/words.hpp"
 
 using namespace tunepeek;
@@ -52,6 +56,14 @@ TEST(response_words, quotes_group_are_removed_and_mark_what_they_enclose) {
     EXPECT_EQ(words_of("@\"my list.txt\" \"@x\" a\"\"b"), (list{"@<my list.txt>", "<@x>", "ab"}));
     // A quote left open runs to the end of the text.
     EXPECT_EQ(words_of("a \"b c\nd"), (list{"a", "<b c\nd>"}));
+}
+
+// Asked before the first word is taken (MS-DOS then has its buffers first).
+TEST(response_words, a_text_holds_a_word_where_the_splitter_finds_one) {
+    const std::string_view texts[] = {"",   " ", " \t\r\n\v\f", "x", "  a.mp3 ", "\"\"", " '", "\r\n@LIST.TXT\r\n",
+                                      "\x1a", std::string_view("\0", 1)};
+    for (const auto text : texts)
+        EXPECT_EQ(holds_word(text), !words_of(text).empty()) << testing::PrintToString(std::string(text));
 }
 
 TEST(response_words, other_bytes_are_taken_as_they_are) {
@@ -122,6 +134,160 @@ TEST(patterns, take_the_root_in_front_as_written) {
         EXPECT_EQ(settled_length(c.pattern, windows), c.windows) << c.pattern;
         EXPECT_EQ(settled_length(c.pattern, posix), c.posix) << c.pattern;
     }
+}
+
+}  // namespace
+
+namespace {
+
+struct utf16_case {
+    std::u16string units;
+    std::string bytes;
+};
+
+// Pairs become their code point; a surrogate without its pair keeps its own
+// number in three bytes, wherever it stands.
+TEST(utf16, becomes_utf8_and_a_lone_surrogate_its_wtf8_form) {
+    const utf16_case cases[] = {
+        {u"", ""},
+        {u"a.mp3", "a.mp3"},
+        {u"\u00c9t\u00e9", "\xc3\x89t\xc3\xa9"},
+        {u"\u97f3\u697d", "\xe9\x9f\xb3\xe6\xa5\xbd"},
+        {u"\U0001F3B5", "\xf0\x9f\x8e\xb5"},
+        {u"\U0010FFFF", "\xf4\x8f\xbf\xbf"},
+        {{char16_t{0xD83C}}, "\xed\xa0\xbc"},
+        {{char16_t{0xDFB5}, u'x'}, "\xed\xbe\xb5x"},
+        {{char16_t{0xD83C}, u'x'}, "\xed\xa0\xbcx"},
+        {{char16_t{0xD83C}, char16_t{0xD83C}, char16_t{0xDFB5}}, "\xed\xa0\xbc\xf0\x9f\x8e\xb5"},
+        {{char16_t{0xDFB5}, char16_t{0xD83C}}, "\xed\xbe\xb5\xed\xa0\xbc"},
+        {{u'a', char16_t{0}, u'b'}, std::string("a\0b", 3)},
+    };
+    for (const auto& c : cases) {
+        const auto bytes = wtf8_from_utf16(std::u16string_view(c.units));
+        EXPECT_EQ(bytes, c.bytes) << testing::PrintToString(c.units);
+        EXPECT_TRUE(is_wtf8(bytes)) << bytes;
+    }
+}
+
+TEST(utf16, the_check_for_utf8_takes_only_shortest_forms_up_to_10ffff) {
+    for (const char* valid : {"", "plain", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x8e\xb5", "\xed\xa0\xbc", "\xf4\x8f\xbf\xbf"})
+        EXPECT_TRUE(is_wtf8(valid)) << valid;
+    // cp437 and Latin-1 letters, a cut sequence, overlong forms, past 0x10FFFF, a stray continuation.
+    for (const char* invalid : {"\x90t\x82.mp3", "\xc9t\xe9", "\xc3", "\xe2\x82", "\xc0\xaf", "\xe0\x80\xaf",
+                                "\xf0\x80\x80\xaf", "\xf4\x90\x80\x80", "\xf5\x80\x80\x80", "\x80", "a\xc3(b"})
+        EXPECT_FALSE(is_wtf8(invalid)) << invalid;
+}
+
+TEST(list_marks, say_how_a_list_is_written) {
+    using namespace std::string_view_literals;
+    const struct {
+        std::string_view start;
+        list_encoding encoding;
+        std::size_t length;
+    } cases[] = {
+        {"\xef\xbb\xbf" "a"sv, list_encoding::utf8, 3},
+        {"\xff\xfe" "a\0"sv, list_encoding::utf16_little_endian, 2},
+        {"\xfe\xff\0a"sv, list_encoding::utf16_big_endian, 2},
+        {"\xef\xbb" "a"sv, list_encoding::unmarked, 0},
+        {"\xef\xbb"sv, list_encoding::unmarked, 0},
+        {"\xff"sv, list_encoding::unmarked, 0},
+        {""sv, list_encoding::unmarked, 0},
+        {"a\xff\xfe"sv, list_encoding::unmarked, 0},
+    };
+    for (const auto& c : cases) {
+        const auto mark = mark_of(c.start);
+        EXPECT_EQ(mark.encoding, c.encoding) << testing::PrintToString(std::string(c.start));
+        EXPECT_EQ(mark.length, c.length) << testing::PrintToString(std::string(c.start));
+    }
+}
+
+struct decoded {
+    std::string text;
+    text_end end = text_end::none;
+    bool operator==(const decoded&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const decoded& d) {
+    return os << testing::PrintToString(d.text) << " ended " << static_cast<int>(d.end);
+}
+
+// A list's bytes after its mark, in pieces of `size` bytes.
+decoded decode_in_pieces(std::string_view bytes, list_encoding encoding, bool ctrl_z_ends, std::size_t size) {
+    list_text text(encoding, ctrl_z_ends);
+    decoded result;
+    const auto take = [&](const list_text::piece& piece) {
+        result.text += piece.text;
+        if (piece.end != text_end::none) result.end = piece.end;
+    };
+    for (std::size_t begin = 0; begin < bytes.size(); begin += size) take(text.decode(bytes.substr(begin, size)));
+    take(text.finish());
+    return result;
+}
+
+TEST(list_text, is_decoded_the_same_in_pieces_of_any_size_and_ends_at_a_zero_or_ctrl_z) {
+    using enum list_encoding;
+    using namespace std::string_view_literals;
+    const struct {
+        std::string_view bytes;
+        list_encoding encoding;
+        bool ctrl_z_ends;
+        decoded expected;
+    } cases[] = {
+        {"a b\r\n\xc3\xa9"sv, unmarked, false, {"a b\r\n\xc3\xa9"}},
+        {"a\x1a" "b"sv, unmarked, false, {"a\x1a" "b"}},
+        {"a\x1a" "b\0"sv, unmarked, true, {"a", text_end::ctrl_z}},
+        {"a\0b\x1a"sv, utf8, true, {"a", text_end::zero_byte}},
+        {"a \0b"sv, unmarked, false, {"a ", text_end::zero_byte}},
+        {"\xc9\0t\0\xe9\0\r\0\n\0"sv, utf16_little_endian, false, {"\xc3\x89t\xc3\xa9\r\n"}},
+        {"\0\xc9\0t"sv, utf16_big_endian, false, {"\xc3\x89t"}},
+        {"\x3c\xd8\xb5\xdf"sv, utf16_little_endian, false, {"\xf0\x9f\x8e\xb5"}},
+        {"\x3c\xd8"sv, utf16_little_endian, false, {"\xed\xa0\xbc"}},
+        {"a\0b"sv, utf16_little_endian, false, {"a\xef\xbf\xbd"}},
+        {"a\0\0\0b\0"sv, utf16_little_endian, false, {"a", text_end::zero_byte}},
+        {"a\0\x1a\0b\0"sv, utf16_little_endian, true, {"a", text_end::ctrl_z}},
+        {"a\0\x1a\0b\0"sv, utf16_little_endian, false, {"a\x1a" "b"}},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t size = 1; size <= c.bytes.size(); ++size) {
+            EXPECT_EQ(decode_in_pieces(c.bytes, c.encoding, c.ctrl_z_ends, size), c.expected)
+                << testing::PrintToString(std::string(c.bytes)) << " in pieces of " << size;
+        }
+    }
+}
+
+// The room reserved holds every piece's text: a piece of UTF-16 grows the
+// buffer no further (a long list then costs no more memory).
+TEST(list_text, a_piece_never_decodes_past_its_room) {
+    for (const std::size_t size : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{1024}}) {
+        // U+FFFF units take three bytes each; one piece ends in a pair's high half.
+        std::string bytes;
+        for (std::size_t i = 0; i + 2 < size; i += 2) bytes += "\xff\xff";
+        bytes += "\x3c\xd8";
+        list_text text(list_encoding::utf16_little_endian, false);
+        text.reserve(size);
+        const auto first = text.decode(std::string_view(bytes).substr(0, size));
+        const auto second = text.decode("\xb5\xdf");
+        EXPECT_LE(first.text.size(), list_text::decoded_room(size));
+        EXPECT_LE(second.text.size(), list_text::decoded_room(size));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Each run converted apart, its bytes keeping the mark of the run: a
+// converter that makes every byte two, and tells where its runs began.
+TEST(response_words, are_converted_run_by_run_keeping_what_quotes_enclosed) {
+    std::size_t position = 0;
+    response_word word;
+    ASSERT_TRUE(next_response_word("ab\"c d\"e''f", position, word));
+    convert_runs(word, [](std::string_view run) {
+        std::string converted = "|";
+        for (const char c : run) converted += std::string(2, c);
+        return converted;
+    });
+    EXPECT_EQ(shown(word), "|aabb<|cc  dd>|eeff");  // an empty pair of quotes encloses nothing
 }
 
 }  // namespace

@@ -2,22 +2,36 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tunepeek {
 
+// Where a name list keeps its bytes: one block, known by a number (0 for
+// none), that is grown, written and read only through these, so that it
+// may lie outside the program's own data (on MS-DOS in conventional memory
+// beyond the data segment, which the program reaches by copies).
+struct block_storage {
+    // `block`, of `size` bytes, made `new_size` bytes long with its bytes
+    // kept as far as both sizes reach: the block's number, which may be a
+    // new one; 0, and `block` as it was, when the memory cannot be had. A
+    // new size of 0 gives the block back.
+    std::uintptr_t (*resize)(std::uintptr_t block, std::size_t size, std::size_t new_size);
+    void (*write)(std::uintptr_t block, std::size_t at, const char* from, std::size_t count);
+    void (*read)(std::uintptr_t block, std::size_t at, char* into, std::size_t count);
+    // The block's bytes where the program can address them; null where it
+    // reaches them only by the copies above.
+    char* (*address)(std::uintptr_t block);
+};
+
 // The names that one pattern matches, kept compactly so that many fit in
-// little memory (MS-DOS has a heap of a few KiB for them): each name's
-// bytes and a terminating zero, and a 32-bit offset per name, so a name
-// costs its length and five bytes. A refused growth is a false return, not
-// an exception, so that it can be reported where the program has none.
+// little memory: each name's bytes and a terminating zero, and a 32-bit
+// offset per name, so a name costs its length and five bytes. A refused
+// growth is a false return, not an exception, so that it can be reported
+// where the program has none.
 class name_list {
 public:
-    // Grows or shrinks a block as realloc does: null when the memory cannot be had.
-    using reallocator = void* (*)(void* block, std::size_t size);
-
-    name_list();
-    explicit name_list(reallocator reallocate) : reallocate_(reallocate) {}
+    explicit name_list(const block_storage& storage) : storage_(storage) {}
     name_list(const name_list&) = delete;
     name_list& operator=(const name_list&) = delete;
     ~name_list() { clear(); }
@@ -29,21 +43,26 @@ public:
     // Byte by byte, whatever the locale's collation.
     void sort();
     std::size_t size() const { return count_; }
-    std::string_view operator[](std::size_t index) const;
+    std::string operator[](std::size_t index) const;
     // Empty again, its memory given back.
     void clear();
 
 private:
     using offset = std::uint32_t;
-    offset* offsets() const { return reinterpret_cast<offset*>(block_ + capacity_) - count_; }
+    // Offset `index` is the index-th from the back of the block.
+    std::size_t offset_place(std::size_t index) const { return capacity_ - (index + 1) * sizeof(offset); }
+    offset offset_at(std::size_t index) const;
+    void set_offset(std::size_t index, offset value);
+    // <0, 0 or >0 as the name at `a` sorts before, with or after the one at `b`.
+    int compare(offset a, offset b) const;
     bool make_room(std::size_t length);
     bool grow_to(std::size_t capacity);
 
     // One block: the names from the front, their offsets at the back, with
     // the room between. One block can grow in place where two would stand
     // in each other's way.
-    reallocator reallocate_;
-    char* block_ = nullptr;
+    const block_storage& storage_;
+    std::uintptr_t block_ = 0;
     std::size_t capacity_ = 0;
     std::size_t used_ = 0;  // bytes of names
     std::size_t count_ = 0;

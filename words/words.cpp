@@ -44,6 +44,24 @@ bool word_splitter::finish() {
     return begun;
 }
 
+bool holds_word(std::string_view text) {
+    for (const char c : text)
+        if (!is_space(c)) return true;
+    return false;
+}
+
+void convert_runs(response_word& word, std::string (*convert)(std::string_view bytes)) {
+    response_word converted;
+    for (std::size_t begin = 0, end = 0; begin < word.text.size(); begin = end) {
+        while (end < word.text.size() && word.quoted[end] == word.quoted[begin]) ++end;
+        const auto run = convert(std::string_view(word.text).substr(begin, end - begin));
+        converted.text += run;
+        converted.quoted.insert(converted.quoted.end(), run.size(), word.quoted[begin]);
+    }
+    word.text.swap(converted.text);
+    word.quoted.swap(converted.quoted);
+}
+
 bool next_response_word(std::string_view text, std::size_t& position, response_word& word) {
     word_splitter splitter;
     return splitter.next(text, position, word) || splitter.finish();

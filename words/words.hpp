@@ -30,6 +30,8 @@ public:
     // white space (`position` is left there): it is in `word`. False when
     // the piece is used up; a word begun goes on in the next piece.
     bool next(std::string_view piece, std::size_t& position, response_word& word);
+    // Whether the text so far has left a quote open.
+    bool in_quotes() const { return quote_ != 0; }
     // After the last piece: true when a word was begun, which is then complete.
     bool finish();
 
@@ -37,6 +39,14 @@ private:
     bool in_word_ = false;
     char quote_ = 0;
 };
+
+// Whether `text` holds a word: anything but white space.
+bool holds_word(std::string_view text);
+
+// Converts `word` by `convert`, each run of quoted or unquoted bytes apart,
+// so that the quotes still mark what they enclosed: a quote is never part of
+// another character, not even in a double-byte code page.
+void convert_runs(response_word& word, std::string (*convert)(std::string_view bytes));
 
 // Reads the next word of a whole `text` from `position` on, by the rules
 // above. Returns false when no word is left.

@@ -4,9 +4,15 @@
    from offset 0. Zeroed data and the stack follow in memory only; the heap is
    whatever DOS gives beyond them, up to the data segment's 64 KiB. Link with
    --no-check-sections, as the three sections share addresses: each has a
-   segment of its own. The stack takes dos_stack_size bytes (--defsym), or 8 KiB. */
+   segment of its own. The stack takes dos_stack_size bytes (--defsym), or 8 KiB;
+   the header asks DOS for at least dos_heap_minimum bytes of heap (--defsym),
+   or none, so that DOS refuses to load the program with less. */
 OUTPUT_FORMAT("elf32-i386")
 ENTRY(_start)
+
+/* The least DOS version that the program runs on (runtime/start.S), major
+   in the high byte: 3.0 (shared opens, TRUENAME), unless given (--defsym). */
+PROVIDE(dos_least_version = 0x0300);
 
 SECTIONS
 {
@@ -59,7 +65,7 @@ SECTIONS
     . += DEFINED(dos_stack_size) ? dos_stack_size : 8192;
     __stack_top = .;
   }
-  __minimum_paragraphs = (__stack_top - SIZEOF(.data) + 15) / 16;
+  __minimum_paragraphs = (__stack_top + (DEFINED(dos_heap_minimum) ? dos_heap_minimum : 0) - SIZEOF(.data) + 15) / 16;
   __maximum_paragraphs = (0x10000 - SIZEOF(.data)) / 16;
 
   /DISCARD/ : { *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr) *(.debug*) }
@@ -67,3 +73,4 @@ SECTIONS
 
 ASSERT(SIZEOF(.text) <= 0x10000, "the code does not fit in one 64 KiB segment")
 ASSERT(__stack_top <= 0xF000, "data and stack leave too little of the data segment for the heap")
+ASSERT(__minimum_paragraphs <= __maximum_paragraphs, "the least heap asked for does not fit in the data segment")

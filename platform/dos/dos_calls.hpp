@@ -24,6 +24,16 @@ inline bool call(registers& r) {
     return !failed;
 }
 
+// The same with ES set to `segment` (DOS's memory functions name their block so).
+inline bool call_with_es(registers& r, std::uint16_t segment) {
+    bool failed;
+    asm volatile("pushw %%es\n\tmovw %[segment], %%es\n\tint $0x21\n\tpopw %%es"
+                 : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di), "=@ccc"(failed)
+                 : [segment] "r"(segment)
+                 : "memory");
+    return !failed;
+}
+
 inline std::uint16_t offset_of(const void* p) {
     return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(p));
 }

@@ -23,7 +23,8 @@ function(with_commas number out)
 endfunction()
 
 execute_process(COMMAND ${NM} ${ELF} OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
-foreach(name __code_paragraphs __file_size __bss_end __stack_top __maximum_paragraphs)
+foreach(name __code_paragraphs __file_size __bss_end __stack_top __minimum_paragraphs __maximum_paragraphs
+        dos_heap_minimum)
   if(NOT symbols MATCHES "([0-9a-fA-F]+) [A-Za-z] ${name}\n")
     message(FATAL_ERROR "${ELF} has no symbol ${name}")
   endif()
@@ -61,6 +62,10 @@ endif()
 # file (less its header), and the most the header asks for beyond them.
 math(EXPR memory "256 + ${file_bytes} - 32 + ${__maximum_paragraphs} * 16")
 math(EXPR memory_kib "(${memory} + 512) / 1024")
+# The least that DOS must give for the program to load: the same, with the
+# paragraphs that the header asks for at least (up to the least heap).
+math(EXPR least_memory "256 + ${file_bytes} - 32 + ${__minimum_paragraphs} * 16")
+math(EXPR least_memory_kib "(${least_memory} + 512) / 1024")
 set(words_kib unknown)
 if("${heap} ${frame_buffer} ${output_buffer} ${piece}" MATCHES "^[0-9]+ [0-9]+ [0-9]+ [0-9]+$")
   math(EXPR words_kib "(${heap} - ${frame_buffer} - ${output_buffer} - ${piece} + 512) / 1024")
@@ -72,7 +77,9 @@ foreach(row "the program file, `TUNEPEEK.EXE`:file_bytes" "code (its own segment
         "in it: the frame buffer:frame_buffer"
         "in it: standard output's buffer (a 16 KiB block and an entry):output_buffer"
         "in it: the piece of each response file being read:piece"
-        "conventional memory in all (PSP, code, data segment):memory")
+        "conventional memory in all (PSP, code, data segment):memory"
+        "the least heap, which the header asks DOS for:dos_heap_minimum"
+        "the least conventional memory, with which DOS loads it:least_memory")
   string(REGEX MATCH "^(.*):([a-z_]+)$" row "${row}")
   set(label "${CMAKE_MATCH_1}")
   set(value ${${CMAKE_MATCH_2}})
@@ -83,5 +90,6 @@ foreach(row "the program file, `TUNEPEEK.EXE`:file_bytes" "code (its own segment
 endforeach()
 string(APPEND lines "about ${memory_kib} KiB of conventional memory\n")
 string(APPEND lines "What is left of the heap, about ${words_kib} KiB\n")
+string(APPEND lines "less than about ${least_memory_kib} KiB\n")
 file(WRITE "${OUT}" "${lines}")
 message(STATUS "Memory of ${EXE} (docs/msdos.md):\n${lines}")

@@ -42,6 +42,9 @@ std::int64_t text_file::read(std::span<char> into) {
     }
 }
 
+// Lists are bytes, as POSIX names are, and Ctrl-Z is a byte like any other.
+list_rules text_file_rules() { return {false, true, nullptr}; }
+
 // The shell has made the words, and expanded the patterns among them.
 std::optional<std::string> command_line_text() { return std::nullopt; }
 std::optional<std::vector<std::string>> command_line_words() { return std::nullopt; }

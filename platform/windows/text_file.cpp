@@ -4,11 +4,32 @@
 
 #include "platform/windows/command_line.hpp"
 #include "platform/windows/system_names.hpp"
+#include "words/utf16.hpp"
 
 namespace tunepeek {
 namespace {
 
 HANDLE handle_of(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// cmd writes "dir /b >" in the console's code page, at first the OEM code
+// page of the user's locale (437 in the United States, 850 in Western Europe).
+std::string from_oem_code_page(std::string_view bytes) {
+    DWORD code_page = CP_OEMCP;
+    if (::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IDEFAULTCODEPAGE | LOCALE_RETURN_NUMBER,
+                         reinterpret_cast<LPWSTR>(&code_page), sizeof code_page / sizeof(wchar_t)) == 0)
+        code_page = CP_OEMCP;
+    if (bytes.empty() || bytes.size() > 0x7fffffff) return std::string(bytes);
+    const int size = static_cast<int>(bytes.size());
+    const int length = ::MultiByteToWideChar(code_page, 0, bytes.data(), size, nullptr, 0);
+    if (length <= 0) return std::string(bytes);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(code_page, 0, bytes.data(), size, wide.data(), length);
+    return wtf8_from_utf16(std::wstring_view(wide));
+}
+
+void read_unmarked_word(response_word& word) {
+    if (!is_wtf8(word.text)) convert_runs(word, from_oem_code_page);
+}
 
 }  // namespace
 
@@ -37,6 +58,9 @@ std::int64_t text_file::read(std::span<char> into) {
     if (!::ReadFile(handle_of(handle_), into.data(), wanted, &count, nullptr)) return -1;
     return count;
 }
+
+// Windows' editors and cmd's COPY end a text at Ctrl-Z, as MS-DOS did.
+list_rules text_file_rules() { return {true, true, read_unmarked_word}; }
 
 // The words by the C runtime's rules, as every Windows launcher quotes
 // them, from the line in UTF-16: no code page stands between.

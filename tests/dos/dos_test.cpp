@@ -26,23 +26,35 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// How much heap the program finds: all there is, or this many bytes.
-constexpr unsigned all_memory = 0;
+// How much memory the program finds: all there is; the least its header
+// asks for; the whole data segment and this many bytes beside it; or a
+// heap of this many bytes.
+struct memory {
+    enum { all, least, beside, heap } kind = all;
+    unsigned bytes = 0;
+};
+constexpr memory all_memory{};
+constexpr memory least_memory{memory::least};
+memory heap_of(unsigned bytes) { return {memory::heap, bytes}; }
+memory beside_data_segment(unsigned bytes) { return {memory::beside, bytes}; }
+
+// The status of a run that DOS refused to start, with EXEC's error 8: not enough memory.
+constexpr int refused_for_memory = -8;
 
 struct dos_case {
     dos_case(std::string name_, std::string folder_, std::string tail_, launcher::result expected_,
-             unsigned heap_ = all_memory, std::string out_file_ = {})
+             memory memory_ = all_memory, std::string out_file_ = {})
         : name(std::move(name_)),
           folder(std::move(folder_)),
           tail(std::move(tail_)),
           expected(std::move(expected_)),
-          heap(heap_),
+          room(memory_),
           out_file(std::move(out_file_)) {}
     std::string name;    // at most 8 characters: the results' file names
     std::string folder;  // where it runs
     std::string tail;    // at most 126 characters, as DOS takes a command tail
     launcher::result expected;
-    unsigned heap;
+    memory room;
     std::string out_file;  // standard output to this DOS file, not compared
 };
 
@@ -58,12 +70,22 @@ std::string cannot_open(const std::string& name) { return "tunepeek: unable to o
 
 // MANY.LST names GOOD.MP3 this often; FOUR holds as many songs.
 constexpr int many_names = 400;
-// LOTS holds this many names: more than the heap holds for one pattern.
+// LOTS holds this many empty files: their diagnostics are more than the heap holds.
 constexpr int too_many_names = 2000;
 
 std::string numbered(const char* stem, int i) {
     const std::string digits = std::to_string(i);
     return stem + std::string(4 - digits.size(), '0') + digits + ".MP3";
+}
+
+// The folders of this many songs, and their listing by "*.MP3".
+constexpr int big_folders[] = {482, 1000, 5000};
+std::string folder_listing(int songs) {
+    std::string listing;
+    for (int i = 0; i < songs; ++i) listing += entry(numbered("SONG", i));
+    const long long bytes = static_cast<long long>(songs) * (one_second.size() + no_tag.size());
+    return listing + "Total  : " + std::to_string(songs) + " files " + std::to_string(bytes / 1024) + "K " +
+           std::to_string(songs / 60) + ":" + (songs % 60 < 10 ? "0" : "") + std::to_string(songs % 60) + "s\n";
 }
 
 std::vector<dos_case> cases() {
@@ -72,8 +94,13 @@ std::vector<dos_case> cases() {
         many_entries += entry("GOOD.MP3");
         four_entries += entry("FOUR\\" + numbered("SONG", i));
     }
-    const std::string a =
-        "File   : A.MP3 (16K, 0:01s)\n" + mpeg1_info + "Artist : Band\nTitle  : Song\nTrack  : 3\nGenre  : Metal\n\n";
+    const std::string total_of_401 = "Total  : 401 files 6433K 6:41s\n";
+    std::string lots_short;
+    for (int i = 0; i < too_many_names; ++i)
+        lots_short += "tunepeek: file too short to be an MP3: LOTS\\" + numbered("NAME", i) + "\n";
+    const std::string a_tag = mpeg1_info + "Artist : Band\nTitle  : Song\nTrack  : 3\nGenre  : Metal\n\n";
+    const std::string a = "File   : A.MP3 (16K, 0:01s)\n" + a_tag;
+    const std::string a_in_parent = "File   : ..\\A.MP3 (16K, 0:01s)\n" + a_tag;
     return {
         {"usage", "\\", "", {usage, "", 0}},
         {"option", "\\", "-v", {"", "", 0}},
@@ -183,6 +210,30 @@ std::vector<dos_case> cases() {
           cannot_open("@NOTHING") + cannot_open("@MUSIC") + cannot_open("@") + cannot_open("@CON") +
               cannot_open("@NUL"),
           0}},
+        // A list as its start says: a UTF-8 mark passed over, UTF-16 not
+        // read (no DOS name holds Unicode); a zero byte means no list
+        // (a recording named by mistake), or ends one further on.
+        {"marks",
+         "\\",
+         "@BOM.LST @U16.LST GOOD.MP3",
+         {entry("GOOD.MP3") + entry("GOOD.MP3") + "Total  : 2 files 32K 0:02s\n",
+          "tunepeek: UTF-16 response file is not supported: @U16.LST\n", 0}},
+        {"zero",
+         "\\",
+         "@GOOD.MP3 @ZERO.LST",
+         {entry("GOOD.MP3") + entry("GOOD.MP3") + "Total  : 2 files 32K 0:02s\n",
+          "tunepeek: zero byte in response file: @GOOD.MP3\n"
+          "tunepeek: zero byte in response file: @ZERO.LST\n", 0}},
+        {"openq",
+         "\\",
+         "@OPEN.LST",
+         {entry("GOOD.MP3"), "tunepeek: quote left open in response file: @OPEN.LST\n", 0}},
+        // Ctrl-Z ends a list, as COPY CON and DOS editors end a text: what
+        // follows is not read, and a word it cuts ends there.
+        {"ctrlz",
+         "\\",
+         "@CTRLZ.LST @CUT.LST",
+         {a + entry("GOOD.MP3") + entry("GOOD.MP3") + "Total  : 3 files 48K 0:03s\n", cannot_open("A"), 0}},
         {"empty", "\\", "@EMPTY.LST @NESTED.LST", {usage, "", 0}},
         {"self",
          "\\",
@@ -190,24 +241,39 @@ std::vector<dos_case> cases() {
          {entry("GOOD.MP3") + entry("GOOD.MP3") + "Total  : 2 files 32K 0:02s\n",
           "tunepeek: response file names itself: @SELF.LST\n", 0}},
         {"pingpong", "\\", "@PING.LST", {entry("GOOD.MP3"), "tunepeek: response file names itself: @PING.LST\n", 0}},
-        // Too little memory left for the frame buffer: the one fatal error;
-        // the usage text needs none. Room for the frame buffer but not for
-        // standard output's: without exceptions, nothing can report that to
-        // the console, so the run ends as DOS programs end abnormally.
-        {"memory", "\\", "GOOD.MP3", {"", "tunepeek: fatal error, no memory for frame buffer\n", 1}, 12 * 1024},
-        {"usagemem", "\\", "", {usage, "", 0}, 1024},
-        {"outmem", "\\", "GOOD.MP3", {"", "tunepeek: out of memory\n", 3}, 24 * 1024},
-        // The names of one pattern: 400 of one folder fit once the report
-        // has begun; where they cannot all be had, that word is reported and
-        // the run goes on.
-        {"fit400",
+        // Less memory than the header asks for: DOS refuses to load the
+        // program (the frame buffer, which the least memory holds, is never
+        // refused). With the least, patterns and response files are
+        // listed, standard output unbuffered; with room for the frame
+        // buffer but not for standard output's as well, the same. (Neither
+        // leaves memory beside the program for the names of a pattern
+        // beyond a few.)
+        {"memory", "\\", "GOOD.MP3", {"", "", refused_for_memory}, heap_of(12 * 1024)},
+        {"refused", "\\", "GOOD.MP3", {"", "", refused_for_memory}, memory{memory::least, 16}},
+        {"usagemem", "\\", "", {usage, "", 0}, least_memory},
+        {"least",
          "\\",
-         "GOOD.MP3 FOUR\\*.MP3",
-         {entry("GOOD.MP3") + four_entries + "Total  : 401 files 6433K 6:41s\n", "", 0}},
-        {"toomany",
-         "\\",
-         "GOOD.MP3 LOTS\\*.MP3 A.MP3",
-         {entry("GOOD.MP3") + a + "Total  : 2 files 32K 0:02s\n", "tunepeek: not enough memory for: LOTS\\*.MP3\n", 0}},
+         "GOOD.MP3 @OUTER.LST",
+         {entry("GOOD.MP3") + entry("MUSIC\\X.MP3") + a + entry("GOOD.MP3") + entry("MUSIC\\X.MP3") +
+              entry("MUSIC\\Y.MP3") + "Total  : 6 files 96K 0:06s\n",
+          cannot_open("*.MP3") + cannot_open("@INNER.LST") + cannot_open("@MISSING.LST") + cannot_open("NO*.MAT"), 0},
+         least_memory},
+        {"outmem", "\\", "GOOD.MP3 @MANY.LST", {entry("GOOD.MP3") + many_entries + total_of_401, "", 0}, heap_of(30 * 1024)},
+        // A folder of any size: its names lie outside the data segment, as
+        // far as the memory beside the program reaches.
+        {"f482", "\\F482", "*.MP3", {folder_listing(482), "", 0}},
+        {"f1000", "\\F1000", "*.mp3", {folder_listing(1000), "", 0}},
+        {"f5000", "\\F5000", "*.MP3", {folder_listing(5000), "", 0}},
+        {"farmem",
+         "\\F5000",
+         "..\\GOOD.MP3 *.MP3 ..\\A.MP3",
+         {entry("..\\GOOD.MP3") + a_in_parent + "Total  : 2 files 32K 0:02s\n", "tunepeek: not enough memory for: *.MP3\n", 0},
+         beside_data_segment(32 * 1024)},
+        // A pattern after the report has begun, its buffers had: 400 names,
+        // and 2,000 of files too short to list, each diagnostic written as
+        // it comes (held, they would fill the heap).
+        {"fit400", "\\", "GOOD.MP3 FOUR\\*.MP3", {entry("GOOD.MP3") + four_entries + total_of_401, "", 0}},
+        {"lots", "\\", "GOOD.MP3 LOTS\\*.MP3 A.MP3", {entry("GOOD.MP3") + a + "Total  : 2 files 32K 0:02s\n", lots_short, 0}},
         // Standard output on a full disk: DOS writes less than asked.
         {"diskfull",
          "\\",
@@ -218,23 +284,34 @@ std::vector<dos_case> cases() {
     };
 }
 
+constexpr int nesting = 40;
+std::string nest_list(int i) { return "NEST" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".LST"; }
+
 fs::path dos_build() {
     const char* folder = std::getenv("TUNEPEEK_DOS_BUILD");
     return folder != nullptr ? folder : "";
 }
 
-// Paragraphs to leave free so that the program loads and has `heap` bytes
-// of heap: its PSP, its code, its data segment up to the top of its stack
-// (the SS and SP of its header) and the heap, and some room for the copy of
-// the environment that DOS makes for it.
-unsigned paragraphs_for_heap(const fs::path& exe, unsigned heap) {
+// Paragraphs to leave free so that the program finds `room`: its PSP, its
+// code, its data segment up to the top of its stack (the SS and SP of its
+// header) and the heap, and some room for the copy of the environment that
+// DOS makes for it. The least memory, and bytes below it, have no room for
+// the environment: DOS must refuse them.
+unsigned paragraphs_for(const fs::path& exe, memory room) {
     std::ifstream file(exe, std::ios::binary);
     unsigned char header[32] = {};
     file.read(reinterpret_cast<char*>(header), sizeof header);
-    const unsigned code_paragraphs = header[0x0E] | header[0x0F] << 8;
-    const unsigned stack_top = header[0x10] | header[0x11] << 8;
-    constexpr unsigned psp = 16, environment = 32;
-    return psp + code_paragraphs + (stack_top + heap) / 16 + environment;
+    const auto word = [&](int at) { return unsigned{header[at]} | unsigned{header[at + 1]} << 8; };
+    const unsigned file_paragraphs = (word(4) * 512 - (word(2) == 0 ? 0 : 512 - word(2)) + 15) / 16;
+    const unsigned load_paragraphs = file_paragraphs - word(8);  // without the header
+    const unsigned least = load_paragraphs + word(0x0A), most = load_paragraphs + word(0x0C);
+    const unsigned code_paragraphs = word(0x0E), stack_top = word(0x10);
+    constexpr unsigned psp = 16, environment = 64;  // DOSBox's takes 56
+    switch (room.kind) {
+        case memory::least: return psp + least - room.bytes / 16 + (room.bytes == 0 ? environment : 0);
+        case memory::beside: return psp + most + environment + room.bytes / 16;
+        default: return psp + code_paragraphs + (stack_top + room.bytes) / 16 + environment;
+    }
 }
 
 void write_text(const fs::path& path, const std::string& content) { write_file(path, text(content)); }
@@ -275,6 +352,12 @@ public:
         for (const char* name : {"MUSIC/X.MP3", "MUSIC/Y.MP3", "MUSIC/SUB/Z.MP3"}) write_file(c / name, good);
         fs::create_directories(c / "FOUR");
         for (int i = 0; i < many_names; ++i) write_file(c / "FOUR" / numbered("SONG", i), good);
+        // One file under many names: the big folders' songs are hard links.
+        for (const int songs : big_folders) {
+            const fs::path folder = c / ("F" + std::to_string(songs));
+            fs::create_directories(folder);
+            for (int i = 0; i < songs; ++i) fs::create_hard_link(c / "GOOD.MP3", folder / numbered("SONG", i));
+        }
         fs::create_directories(c / "LOTS");
         for (int i = 0; i < too_many_names; ++i) write_file(c / "LOTS" / numbered("NAME", i), {});
 
@@ -284,6 +367,8 @@ public:
                    "\"MUSIC\\X.MP3\" @INNER.LST\r\n  '*.MP3' \"@INNER.LST\" GOOD.MP3\r\n"
                    "@MISSING.LST MUSIC\\*.MP3 NO*.MAT\r\n");
         write_text(c / "EMPTY.LST", " \r\n\r\n");
+        write_text(c / "CTRLZ.LST", "A.MP3\r\nGOOD.MP3\r\n\x1AMISSING.MP3\r\n@SELF.LST\r\n");
+        write_text(c / "CUT.LST", "GOOD.MP3 A\x1A.MP3\r\n");
         write_text(c / "NESTED.LST", "@EMPTY.LST\r\n");
         write_text(c / "SELF.LST", "GOOD.MP3 @SELF.LST GOOD.MP3\r\n");
         write_text(c / "PING.LST", "@PONG.LST\r\n");
@@ -291,6 +376,11 @@ public:
         std::string many;
         for (int i = 0; i < many_names; ++i) many += "GOOD.MP3\r\n";
         write_text(c / "MANY.LST", many);
+        write_text(c / "BOM.LST", "\xEF\xBB\xBFGOOD.MP3\r\n");
+        write_text(c / "U16.LST", std::string("\xFF\xFEG\0O\0O\0D\0.\0M\0P\0" "3\0", 18));
+        // Past the first piece of 1 KiB: the words before the zero byte are used, the one it cuts not.
+        write_text(c / "ZERO.LST", "GOOD.MP3\r\n" + std::string(1100, ' ') + std::string("GOOD.MP3 GOOD\0.MP3", 18));
+        write_text(c / "OPEN.LST", "GOOD.MP3\r\nDON'T.MP3\r\nGOOD.MP3\r\n");
         write_text(c / "LONG.LST", "GOOD.MP3 " + std::string(200, 'X') + " GOOD.MP3\r\n");
 
         // A: 160 KB with a visible, a hidden and a system file and about 9 KB
@@ -308,18 +398,31 @@ public:
         for (const auto& test : cases()) {
             ASSERT_LE(test.tail.size(), 126u) << test.name;
             const std::string room =
-                test.heap == all_memory ? "-" : std::to_string(paragraphs_for_heap(c / "TUNEPEEK.EXE", test.heap));
+                test.room.kind == memory::all ? "-" : std::to_string(paragraphs_for(c / "TUNEPEEK.EXE", test.room));
             case_lines += test.name + " " + test.folder + " " + room + " " +
                           (test.out_file.empty() ? "-" : test.out_file) + " " + test.tail + "\r\n";
         }
+        // NEST00.LST names NEST01.LST and GOOD.MP3, and so on, deeper than
+        // the heap holds (dos_words.response_files_deeper_than_the_heap_holds).
+        for (int i = 0; i < nesting; ++i)
+            // Appended: GCC 12 takes "@" + name + ... for an overlapping copy (-Wrestrict).
+            write_text(c / nest_list(i), std::string("@").append(nest_list(i + 1)).append("\r\nGOOD.MP3\r\n"));
+        write_text(c / nest_list(nesting), "GOOD.MP3\r\n");
+        case_lines += "nest \\ - - @" + nest_list(0) + "\r\n";
         write_text(c / "CASES.TXT", case_lines);
+        write_text(c / "DOS2.TXT", "dos2 \\ - - A.MP3\r\n");
         write_text(c / "DOSBOX.CONF",
                    "[sdl]\noutput=surface\n[dosbox]\nmemsize=16\n[cpu]\ncore=normal\ncycles=max\n"
                    "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n[serial]\nserial1=dummy\n"
                    "[autoexec]\nmount c \"" +
                        c.string() + "\"\nimgmount a \"" + floppy +
                        "\" -t floppy\nc:\n"
-                       "LAUNCH.EXE C:\\TUNEPEEK.EXE C:\\CASES.TXT C:\\OUT\nexit\n");
+                       "LAUNCH.EXE C:\\TUNEPEEK.EXE C:\\CASES.TXT C:\\OUT\n"
+                       // The start's own checks where DOS says it is older
+                       // than 3.0; DOS 1 has no standard error, and no status.
+                       "ver set 2 11\nLAUNCH.EXE C:\\TUNEPEEK.EXE C:\\DOS2.TXT C:\\OUT\n"
+                       "ver set 1 25\nTUNEPEEK.EXE A.MP3 > C:\\OUT\\DOS1.1\n"
+                       "ver set 5 0\necho done > C:\\OUT\\AFTER.TXT\nexit\n");
         // No window, no sound; a program that waited for the keyboard would
         // hold DOSBox until the timeout, and every case would fail.
         ASSERT_TRUE(run("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 dosbox -conf " +
@@ -337,17 +440,53 @@ public:
     static inline launcher::scratch_folder drive_c;
 };
 
+// What LAUNCH.EXE noted of the case `name`.
+launcher::result launched(const std::string& name) {
+    launcher::result got;
+    got.out = launcher::from_text_stream(dos_run::result_file(name, ".1"));
+    got.err = launcher::from_text_stream(dos_run::result_file(name, ".2"));
+    const std::string status = dos_run::result_file(name, ".ST");
+    EXPECT_TRUE(status.ends_with("\r\n")) << "no status: " << status;
+    if (status.starts_with("exec error "))
+        got.status = -std::stoi(status.substr(11));
+    else
+        std::istringstream(status) >> got.status;
+    return got;
+}
+
 class dos_program : public testing::TestWithParam<dos_case> {};
 
 TEST_P(dos_program, prints_and_ends_as_expected) {
     const auto& test = GetParam();
-    launcher::result got;
-    got.out = launcher::from_text_stream(dos_run::result_file(test.name, ".1"));
-    got.err = launcher::from_text_stream(dos_run::result_file(test.name, ".2"));
-    const std::string status = dos_run::result_file(test.name, ".ST");
-    ASSERT_TRUE(status.ends_with("\r\n")) << "no status: " << status;
-    std::istringstream(status) >> got.status;
-    EXPECT_EQ(got, test.expected) << "status file: " << status;
+    EXPECT_EQ(launched(test.name), test.expected);
+}
+
+// Each response file being read holds its piece and place in the heap: the
+// one that finds no room is reported, once, and every list around it is
+// read to its end. How deep the heap reaches depends on the build, so the
+// depth is taken from the report.
+TEST(dos_words, response_files_deeper_than_the_heap_holds) {
+    const auto got = launched("nest");
+    EXPECT_EQ(got.status, 0);
+    int depth = 0;
+    while (depth < nesting && got.err != "tunepeek: not enough memory for: @" + nest_list(depth) + "\n") ++depth;
+    ASSERT_LT(depth, nesting) << got.err;
+    EXPECT_GE(depth, 4);
+    std::string entries;
+    for (int i = 0; i < depth; ++i) entries += entry("GOOD.MP3");
+    EXPECT_EQ(got.out, entries + "Total  : " + std::to_string(depth) + " files " + std::to_string(depth * (one_second.size() + no_tag.size()) / 1024) +
+                           "K 0:" + (depth < 10 ? "0" : "") + std::to_string(depth) + "s\n");
+}
+
+// Before any 386 instruction the start checks DOS's version (and the
+// processor, which DOSBox offers nothing below a 386 to try).
+TEST(dos_start, refuses_dos_2_in_one_line_with_status_1) {
+    EXPECT_EQ(launched("dos2"), (launcher::result{"", "Incorrect DOS version\n", 1}));
+}
+
+TEST(dos_start, refuses_dos_1_in_one_line_on_the_console_and_returns_to_it) {
+    EXPECT_EQ(dos_run::result_file("dos1", ".1"), "Incorrect DOS version\r\n");
+    EXPECT_EQ(dos_run::result_file("after", ".TXT"), "done\r\n") << "the shell did not go on after it";
 }
 
 INSTANTIATE_TEST_SUITE_P(under_dosbox, dos_program, testing::ValuesIn(cases()),

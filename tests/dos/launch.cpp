@@ -147,10 +147,7 @@ void run_case(std::string_view line) {
     if (hold != 0) {
         dos::registers r;
         r.ax = 0x4900;  // releases the block at ES
-        asm volatile("pushw %%es\n\tmovw %[block], %%es\n\tint $0x21\n\tpopw %%es"
-                     : "+a"(r.ax)
-                     : [block] "r"(hold)
-                     : "memory", "cc");
+        dos::call_with_es(r, hold);
     }
     call_with(0x4600, saved_out, 1, nullptr, ignored);
     call_with(0x4600, saved_err, 2, nullptr, ignored);

@@ -45,14 +45,10 @@ bool keep_memory(std::size_t heap_bytes) {
     const auto end = heap_begin + heap_bytes;
     if (end > data_segment_end) return false;
     // Function 4Ah resizes the block at ES, the program's, which starts with the PSP.
-    std::uint16_t ax = 0x4A00;
-    auto bx = static_cast<std::uint16_t>(data_segment() - psp + (end + 15) / 16);
-    bool failed;
-    asm volatile("pushw %%es\n\tmovw %[block], %%es\n\tint $0x21\n\tpopw %%es"
-                 : "+a"(ax), "+b"(bx), "=@ccc"(failed)
-                 : [block] "r"(psp)
-                 : "memory");
-    if (failed) return false;
+    registers r;
+    r.ax = 0x4A00;
+    r.bx = static_cast<std::uint16_t>(data_segment() - psp + (end + 15) / 16);
+    if (!call_with_es(r, psp)) return false;
     new (heap_storage) heap(__stack_top, heap_bytes);
     return true;
 }
