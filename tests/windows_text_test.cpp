@@ -13,6 +13,7 @@
 #include "windows_command_line.hpp"
 #include "platform/windows/command_line.hpp"
 #include "platform/windows/wide_text.hpp"
+#include "words/utf16.hpp"
 
 using namespace tunepeek;
 
@@ -70,11 +71,7 @@ TEST(windows_command_line, as_the_launcher_quotes_it_gives_back_the_words) {
     }
 }
 
-std::string to_bytes(std::u16string_view wide) {
-    std::string bytes;
-    append_utf8(wide, bytes);
-    return bytes;
-}
+std::string to_bytes(std::u16string_view wide) { return wtf8_from_utf16(wide); }
 
 TEST(windows_names, cross_to_utf16_and_back_unchanged) {
     const struct {

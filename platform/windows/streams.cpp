@@ -7,6 +7,7 @@
 
 #include "platform/windows/console_handle.hpp"
 #include "platform/windows/wide_text.hpp"
+#include "words/utf16.hpp"
 
 // The Windows program writes its two streams with WriteFile, each newline
 // as CR LF, and so learns the system's own error: the C runtime's write
@@ -165,9 +166,7 @@ std::string error_text(int error) {
     const DWORD length = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
         static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
-    std::string text;
-    if (length > 0) append_utf8(std::wstring_view(message, length), text);
-    else text = "error " + std::to_string(error);
+    std::string text = length > 0 ? wtf8_from_utf16(std::wstring_view(message, length)) : "error " + std::to_string(error);
     if (message != nullptr) ::LocalFree(message);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.'))
         text.pop_back();

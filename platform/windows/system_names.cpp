@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/windows/wide_text.hpp"
+#include "words/utf16.hpp"
 
 namespace tunepeek {
 namespace {
@@ -73,9 +74,7 @@ HANDLE open_to_read(const std::string& name, DWORD flags) {
 }
 
 std::string from_system_name(std::wstring_view name) {
-    std::string bytes;
-    append_utf8(name, bytes);
-    return bytes;
+    return wtf8_from_utf16(name);
 }
 
 }  // namespace tunepeek

@@ -5,12 +5,13 @@
 #include <string_view>
 
 // Names and texts inside the program are bytes, UTF-8 where they came from
-// the system; the system's own are UTF-16. These turn one into the other by
-// the program's own rules, whatever code page Windows runs the program in:
-// a lone surrogate, which NTFS names may hold, crosses in the three-byte
-// form that UTF-8 would give it (WTF-8), so that every name the system gives
-// goes back to it unchanged. Pure code, of any 16-bit character type (the
-// tests build it where wchar_t is wider).
+// the system; the system's own are UTF-16. These turn the program's bytes
+// into UTF-16 by the program's own rules, whatever code page Windows runs
+// the program in (words/utf16.hpp turns UTF-16 into them): a lone
+// surrogate, which NTFS names may hold, crosses in the three-byte form that
+// UTF-8 would give it (WTF-8), so that every name the system gives goes
+// back to it unchanged. Pure code, of any 16-bit character type (the tests
+// build it where wchar_t is wider).
 
 namespace tunepeek {
 
@@ -61,34 +62,6 @@ bool append_utf16(std::string_view bytes, std::basic_string<Wide>& wide) {
         bytes.remove_prefix(c.length);
     }
     return true;
-}
-
-// The code point that `wide` (not empty) begins with: a surrogate pair's,
-// else its first unit's.
-template <typename Wide>
-char32_t first_code_point(std::basic_string_view<Wide> wide) {
-    const char32_t first = static_cast<char16_t>(wide[0]);
-    const char32_t next = wide.size() > 1 ? static_cast<char16_t>(wide[1]) : 0;
-    if (first >= 0xD800 && first <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF)
-        return 0x10000 + ((first - 0xD800) << 10) + (next - 0xDC00);
-    return first;
-}
-
-// `wide`, UTF-16 with lone surrogates or not, as bytes, appended to `bytes`.
-template <typename Wide>
-void append_utf8(std::basic_string_view<Wide> wide, std::string& bytes) {
-    for (std::size_t i = 0; i < wide.size(); ++i) {
-        const char32_t code = first_code_point(wide.substr(i));
-        if (code >= 0x10000) ++i;
-        if (code < 0x80) {
-            bytes += static_cast<char>(code);
-            continue;
-        }
-        const std::size_t length = code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
-        constexpr unsigned char lead[] = {0, 0, 0xC0, 0xE0, 0xF0};
-        bytes += static_cast<char>(lead[length] | code >> (6 * (length - 1)));
-        for (std::size_t k = length - 1; k-- > 0;) bytes += static_cast<char>(0x80 | ((code >> (6 * k)) & 0x3F));
-    }
 }
 
 }  // namespace tunepeek
