@@ -24,12 +24,21 @@ argument_words::argument_words(int argc, char** argv, sink& err)
     }
 }
 
+// Copies `text` into `word`: false, with the text reported, when there is
+// no memory for the copy.
+bool argument_words::copied(std::string_view text, std::string& word) {
+    if (with_memory([&] { word.assign(text); }, string_growth(word, text.size()))) return true;
+    warn(err_, "not enough memory for: ", outside{text});
+    return false;
+}
+
 bool argument_words::next(std::string& word) {
     for (;;) {
         if (next_match_ < matches_.size()) {
-            word = matches_[next_match_++];
+            const bool had_memory = copied(matches_[next_match_++], word);
             if (next_match_ == matches_.size()) matches_.clear();  // the memory back for what follows
-            return true;
+            if (had_memory) return true;
+            continue;
         }
         if (!nested_.empty()) {
             if (!next_word_of(nested_.back())) {
@@ -43,8 +52,8 @@ bool argument_words::next(std::string& word) {
             taken_.quoted.swap(nested_.back().word.quoted);
             if (taken_.pattern().unquoted(0, '@') && enter_response_file(taken_.text)) continue;
             if (expand(taken_)) continue;
-            word.assign(taken_.text);
-            return true;
+            if (copied(taken_.text, word)) return true;
+            continue;
         }
         if (!next_argument(word)) return false;
         if (word.starts_with('@') && enter_response_file(word)) continue;
@@ -54,19 +63,25 @@ bool argument_words::next(std::string& word) {
 }
 
 bool argument_words::next_argument(std::string& word) {
-    if (next_platform_word_ < platform_words_.size()) {
-        word.swap(platform_words_[next_platform_word_++]);
-        return true;
+    for (;;) {
+        if (next_platform_word_ < platform_words_.size()) {
+            word.swap(platform_words_[next_platform_word_++]);
+            return true;
+        }
+        if (next_argument_ >= argc_) return false;
+        if (copied(argv_[next_argument_++], word)) return true;
     }
-    if (next_argument_ >= argc_) return false;
-    word = argv_[next_argument_++];
-    return true;
 }
 
 // The platform's words are no shell's: their patterns are the program's to expand.
 bool argument_words::expand_argument(const std::string& word) {
-    taken_.text.assign(word);
-    taken_.quoted.assign(word.size(), 0);
+    if (!with_memory([&] {
+            taken_.text.assign(word);
+            taken_.quoted.assign(word.size(), 0);
+        })) {
+        warn(err_, "not enough memory for: ", outside{word});
+        return true;  // the word is spent
+    }
     return expand(taken_);
 }
 
@@ -147,9 +162,18 @@ bool argument_words::next_word_of(word_source& source) {
 // Starts reading the response file that `word` names. False when it cannot
 // be read: the word is then handed over as a file name.
 bool argument_words::enter_response_file(const std::string& word) {
-    const std::string path = word.substr(1);
-    if (path.empty()) return false;
-    auto file = text_file::open(path);
+    if (word.size() == 1) return false;
+    std::string path;
+    if (!with_memory([&] { path.assign(word, 1); }, word.size())) {
+        warn(err_, "not enough memory for: ", outside{word});
+        return true;  // the word is spent
+    }
+    // Windows asks for memory for the name it opens.
+    std::optional<text_file> file;
+    if (!open_with_memory(file, [&] { return text_file::open(path); })) {
+        warn(err_, "not enough memory for: ", outside{word});
+        return true;
+    }
     if (!file) return false;
     const auto identity = file->identity();
     if (std::any_of(nested_.begin(), nested_.end(), [&](const word_source& s) { return s.identity == identity; })) {

@@ -57,7 +57,9 @@ private:
         // Takes the next piece of the file's text: false when none is left.
         bool next_piece();
     };
-    // The next word of argv or of the platform's words; false when none is left.
+    bool copied(std::string_view text, std::string& word);
+    // The next word of argv or of the platform's words; false when none is
+    // left. A word that cannot be copied is reported and passed over.
     bool next_argument(std::string& word);
     bool expand_argument(const std::string& word);
     bool expand(response_word& word);

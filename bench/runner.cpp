@@ -293,10 +293,12 @@ int main(int argc, char** argv) {
         memory.names_given <= 1.20);
     row("  the same, names in a response file", memory.response_file, "<= 1.20",
         memory.response_file <= 1.20);
-    // One more than the floor's: the advice that nothing be read ahead of the
-    // bytes asked for (the runner keeps to one core, where files are listed
-    // one by one while their reads come from the cache).
-    if (calls) row("system calls per file besides writes", *calls, "<= 7.1", *calls <= 7.1);
+    // Two more than the floor's: the advice that nothing be read ahead of the
+    // bytes asked for, and on Linux the open through the descriptor that only
+    // named the file (so that no FIFO swapped in is opened) and its close, in
+    // place of the floor's fstat (the runner keeps to one core, where files
+    // are listed one by one while their reads come from the cache).
+    if (calls) row("system calls per file besides writes", *calls, "<= 8.1", *calls <= 8.1);
     if (floor_calls) std::printf("%-46s %9.2f\n", "  (floor: system calls per file)", *floor_calls);
     if (smallest_write)
         row("smallest report write to a file, KiB", static_cast<double>(*smallest_write) / 1024,

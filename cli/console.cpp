@@ -20,7 +20,7 @@ int write_out(int stream, std::string& text) {
 // The platform's terminal characters, in the sink's words.
 leading_character on_terminal(std::string_view text) {
     const auto character = terminal_character_at(text);
-    return {character.length, character.printable};
+    return {character.length, character.printable, character.code_point};
 }
 
 }  // namespace
@@ -29,6 +29,7 @@ console::console(int out_stream, int err_stream, bool out_terminal, bool err_ter
     : out_stream_(out_stream), err_stream_(err_stream) {
     out.to_terminal = out_terminal;
     err.to_terminal = err_terminal;
+    out.overflow = err.overflow = this;
     if (out_terminal || err_terminal) out.charset = err.charset = on_terminal;
 }
 
@@ -63,6 +64,14 @@ void console::take_out_room() {
 void console::release_out_room() {
     std::string().swap(out.text);
     out_room_asked_ = out_blocks_ = false;
+}
+
+void console::spill(sink& full, std::string_view more) {
+    const bool to_out = &full == &out;
+    flush();
+    if (!to_out) write_out(err_stream_, full.text);
+    if (to_out && out_stream_ >= 0) check_out(write_all(out_stream_, more));
+    if (!to_out && err_stream_ >= 0) write_all(err_stream_, more);
 }
 
 void console::write_out_now(std::string_view text) {

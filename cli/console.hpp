@@ -10,12 +10,15 @@ namespace tunepeek {
 // Standard output and standard error. Standard error is written at every
 // sync, as if unbuffered; standard output then too when it is a terminal,
 // so that report and diagnostics keep their order there, or when there is
-// no memory for its blocks, and otherwise in large blocks. A console whose
+// no memory for its blocks, and otherwise in large blocks. Text that finds
+// no memory is written at once, after all that is held. A console whose
 // streams are -1 keeps its text (tests).
-class console {
+class console final : public spill_target {
 public:
     console(int out_stream, int err_stream, bool out_terminal, bool err_terminal);
     console() : console(-1, -1, false, false) {}
+    console(const console&) = delete;
+    console& operator=(const console&) = delete;
 
     sink out;
     sink err;
@@ -35,6 +38,10 @@ public:
     // The one diagnostic that ends the run (status 1): written without
     // memory, since it may be the want of memory that it reports.
     [[noreturn]] void fatal(std::string_view message);
+    // Writes all that is held, then `more`, to the stream of `full`: `out`,
+    // or standard error for any other sink (the words' diagnostics, which
+    // then come before the entries they were to follow).
+    void spill(sink& full, std::string_view more) override;
 
 private:
     // Ends the run with status 1 when standard output could not be written.

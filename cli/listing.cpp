@@ -3,12 +3,13 @@
 #include "platform/input_file.hpp"
 #include "platform/memory.hpp"
 #include "platform/threads.hpp"
+#include "report/memory.hpp"
 
 namespace tunepeek {
 
 void listing::notes(const std::string& text) {
     if (text.empty()) return;
-    streams.err.text += text;
+    append(streams.err, text);
     streams.sync();
 }
 
@@ -25,15 +26,16 @@ void listing::entry(const std::string& word, byte_source* file) {
     list_file(*file, word, verbose, frame, totals, streams);
 }
 
-word_queue::word_queue(int argc, char** argv, const sink& err) : source_(argc, argv, notes_) {
-    notes_.to_terminal = err.to_terminal;
-    notes_.charset = err.charset;
+word_queue::word_queue(int argc, char** argv, console& streams) : source_(argc, argv, notes_) {
+    notes_.to_terminal = streams.err.to_terminal;
+    notes_.charset = streams.err.charset;
+    notes_.overflow = &streams;
 }
 
 bool word_queue::take_first(sink& err) {
     std::string word;
     const bool any = source_.next(word);
-    err.text += notes_.text;
+    append(err, notes_.text);
     notes_.text.clear();
     if (!any) {
         ended_ = true;
@@ -45,14 +47,20 @@ bool word_queue::take_first(sink& err) {
 
 bool word_queue::take() {
     if (ended_) return false;
-    std::string word;
-    ended_ = !source_.next(word);
-    if (ended_)
-        closing_notes_ = std::move(notes_.text);
-    else
-        pending_.emplace_back(std::move(word), std::move(notes_.text));
+    std::pair<std::string, std::string> taken;
+    ended_ = !source_.next(taken.first);
+    taken.second = std::move(notes_.text);
     notes_.text.clear();
-    return !ended_;
+    if (ended_) {
+        closing_notes_ = std::move(taken.second);
+        return false;
+    }
+    // Not held, the word is reported among the diagnostics due before the next.
+    if (!with_memory([&] { pending_.push_back(std::move(taken)); })) {
+        notes_.text = std::move(taken.second);
+        warn(notes_, "not enough memory for: ", outside{taken.first});
+    }
+    return true;
 }
 
 bool word_queue::next(std::string& word, std::string& notes) {
@@ -62,7 +70,8 @@ bool word_queue::next(std::string& word, std::string& notes) {
         notes.clear();
         return true;
     }
-    if (waiting() == 0 && !take()) {
+    while (waiting() == 0) {
+        if (take()) continue;
         notes = std::move(closing_notes_);
         closing_notes_.clear();
         return false;
@@ -116,7 +125,13 @@ read_ahead::shape read_ahead_shape() { return read_ahead::for_this_machine(); }
 
 void list_words(listing& list, word_queue& words) {
     const auto next_word = [&words](std::string& word, std::string& notes) { return words.next(word, notes); };
-    const auto open = [](const std::string& name) { return input_file::open(name); };
+    // A name that the platform has no memory to open with (Windows asks for
+    // some) cannot be opened, as one that the system refuses for want of it.
+    const auto open = [](const std::string& name) {
+        std::optional<input_file> file;
+        open_with_memory(file, [&] { return input_file::open(name); });
+        return file;
+    };
     bool listed = false;
 #ifdef TUNEPEEK_READ_AHEAD
     while (words.waiting() <= handful && words.take()) {

@@ -43,7 +43,9 @@ struct listing {
 // ahead takes words before they are listed.
 class word_queue {
 public:
-    word_queue(int argc, char** argv, const sink& err);
+    // The words' diagnostics go to standard error, at once where there is
+    // no memory to hold them.
+    word_queue(int argc, char** argv, console& streams);
     // Whether the command line holds a word, before the first is taken.
     bool holds_word() const { return source_.holds_word(); }
     // Takes the first word; the diagnostics given before it go to `err`

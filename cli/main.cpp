@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
 
     // The words: the command line's, response files' and patterns' names;
     // the buffers, before them where memory is scarce.
-    word_queue words(argc, argv, streams.err);
+    word_queue words(argc, argv, streams);
     run_buffers buffers(streams, words);
     const bool any_word = words.take_first(streams.err);
     streams.sync();

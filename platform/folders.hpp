@@ -48,7 +48,8 @@ protected:
 // Visits the entries of `folder` that are not hidden, in any order. `folder`
 // is empty for the current folder, else it ends in a separator or a drive.
 // Hidden are "." and "..", names that begin with a dot, and on Windows
-// entries with the hidden attribute.
+// entries with the hidden attribute. Throws std::bad_alloc where the
+// system has no memory to read the folder.
 void visit_folder(const std::string& folder, entry_visitor& visitor);
 
 enum class entry_kind { missing, other, folder };

@@ -20,10 +20,13 @@ struct output_buffer {
 output_buffer output_buffer_size();
 
 // A character as the terminals the program writes to take it: its length
-// in bytes and whether they show it as what it is.
+// in bytes, whether they show it as what it is, and its Unicode code point
+// where the platform decodes it (0 otherwise), by which the report masks
+// the controls of the text's direction.
 struct terminal_character {
     std::size_t length;
     bool printable;
+    char32_t code_point = 0;
 };
 
 // The character at the front of `text` (never empty), each platform by its

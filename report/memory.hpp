@@ -1,9 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace tunepeek {
 
@@ -56,6 +60,30 @@ bool with_memory(Step&& step, [[maybe_unused]] std::size_t most = step_memory) {
 #else
     if (!memory_at_hand(most)) return false;
     step();
+    return true;
+#endif
+}
+
+// What a string asks for to hold `size` bytes: nothing while they fit,
+// else a block of twice its room at least (the old block is given back
+// only after), so that with_memory is told the most it takes.
+inline std::size_t string_growth(const std::string& text, std::size_t size) {
+    return size <= text.capacity() ? 0 : std::max(size, 2 * text.capacity()) + 1;
+}
+
+// Puts in `into` what `open` gives (an optional of a value that can be
+// moved, not assigned: an open file), where opening may need memory that
+// may not be had (Windows): false when it was refused, and `into` empty.
+// Without exceptions the platform opens without asking for memory.
+template <typename Value, typename Open>
+bool open_with_memory(std::optional<Value>& into, Open&& open) {
+    const auto take = [&] {
+        if (auto opened = open()) into.emplace(std::move(*opened));
+    };
+#if defined(__cpp_exceptions)
+    return with_memory(take);
+#else
+    take();
     return true;
 #endif
 }

@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 
+#include "report/memory.hpp"
+
 namespace tunepeek {
 
 leading_character bytes_but_controls(std::string_view text) {
@@ -11,15 +13,36 @@ leading_character bytes_but_controls(std::string_view text) {
     return {1, byte >= 0x20 && byte != 0x7F};
 }
 
+void append(sink& to, std::string_view piece) {
+    // Once a line has gone out for want of memory, the rest of it follows
+    // at once, so that no other text comes into it.
+    if (!to.spilling) {
+        const auto growth = string_growth(to.text, to.text.size() + piece.size());
+        if (growth == 0) {
+            to.text += piece;  // it fits: no memory asked for
+            return;
+        }
+        if (with_memory([&] { to.text += piece; }, growth)) return;
+    }
+    if (!to.overflow) return;
+    to.spilling = !piece.ends_with('\n');
+    to.overflow->spill(to, piece);
+}
+
+void put(sink& to, std::string_view literal) { append(to, literal); }
+
+void end_line(sink& to) { append(to, "\n"); }
+
 void put(sink& to, outside text) {
     if (!to.to_terminal) {
-        to.text += text.text;
+        append(to, text.text);
         return;
     }
     for (auto rest = text.text; !rest.empty();) {
         const auto character = to.charset(rest);
         const auto length = std::clamp<std::size_t>(character.length, 1, rest.size());
-        to.text += character.printable ? rest.substr(0, length) : std::string_view("?");
+        const bool shown = character.printable && !sets_text_direction(character.code_point);
+        append(to, shown ? rest.substr(0, length) : std::string_view("?"));
         rest.remove_prefix(length);
     }
 }
@@ -27,23 +50,22 @@ void put(sink& to, outside text) {
 void put_decimal(sink& to, std::int64_t number) {
     std::array<char, 24> digits;
     const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
-    to.text.append(digits.data(), end);
+    append(to, {digits.data(), end});
 }
 
 void put(sink& to, hex number) {
     std::array<char, 24> digits;
     const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), number.value, 16).ptr;
     const auto length = static_cast<int>(end - digits.data());
-    if (length < number.width) to.text.append(static_cast<std::size_t>(number.width - length), '0');
-    to.text.append(digits.data(), end);
+    for (int zeros = number.width - length; zeros > 0; --zeros) append(to, "0");
+    append(to, {digits.data(), end});
 }
 
 void put(sink& to, minutes_seconds time) {
     put_decimal(to, time.seconds / 60);
-    to.text += ':';
     const auto seconds = time.seconds % 60;
-    to.text += static_cast<char>('0' + seconds / 10);
-    to.text += static_cast<char>('0' + seconds % 10);
+    const char digits[] = {':', static_cast<char>('0' + seconds / 10), static_cast<char>('0' + seconds % 10)};
+    append(to, {digits, sizeof digits});
 }
 
 }  // namespace tunepeek

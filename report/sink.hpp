@@ -9,11 +9,24 @@
 namespace tunepeek {
 
 // The character at the front of some text, as a terminal takes it: its
-// length in bytes and whether the terminal shows it as what it is.
+// length in bytes, whether the terminal shows it as what it is, and its
+// Unicode code point where the terminal's charset tells it (0 otherwise).
 struct leading_character {
     std::size_t length;
     bool printable;
+    char32_t code_point = 0;
 };
+
+// The Unicode controls that set the direction of the text around them: the
+// marks (U+061C, U+200E, U+200F), embeddings and overrides (U+202A to
+// U+202E) and isolates (U+2066 to U+2069). Locales call them printable, yet
+// in a name or a tag they make a terminal show its letters in another
+// order than they are ("song", U+202E, "3pm.exe" shows as "songexe.mp3"),
+// so on a terminal they are masked like any unprintable character.
+constexpr bool sets_text_direction(char32_t code_point) {
+    return code_point == 0x061C || code_point == 0x200E || code_point == 0x200F ||
+           (code_point >= 0x202A && code_point <= 0x202E) || (code_point >= 0x2066 && code_point <= 0x2069);
+}
 
 // A terminal's characters: tells the one at the front of `text` (never
 // empty). The platform knows them (on POSIX by the locale); the console
@@ -24,15 +37,35 @@ using terminal_charset = leading_character (*)(std::string_view text);
 // terminal that has a glyph for every other byte.
 leading_character bytes_but_controls(std::string_view text);
 
+struct sink;
+
+// Takes a sink's text when it cannot grow: writes out what it holds, then
+// `more`, at once, so that a want of memory changes only when the text is
+// written, never what is written.
+class spill_target {
+public:
+    virtual void spill(sink& full, std::string_view more) = 0;
+
+protected:
+    ~spill_target() = default;
+};
+
 // Text bound for standard output or standard error. Lines collect in `text`
 // until the console writes them; `to_terminal` tells whether that stream is a
 // terminal, where text from outside must not be able to send control
-// sequences, and `charset` which characters that terminal shows.
+// sequences, and `charset` which characters that terminal shows. Adding to
+// it never throws: text that finds no memory goes to `overflow` (none: it
+// is dropped, as by a sink whose text nobody reads).
 struct sink {
     std::string text;
     bool to_terminal = false;
     terminal_charset charset = bytes_but_controls;
+    spill_target* overflow = nullptr;
+    bool spilling = false;  // the line being written has gone to `overflow`
 };
+
+// Adds `piece` to the sink's text, or spills it where there is no memory for it.
+void append(sink& to, std::string_view piece);
 
 // Text that came from outside the program (a file name, a tag field).
 struct outside {
@@ -50,11 +83,13 @@ struct minutes_seconds {
     std::int64_t seconds;
 };
 
-inline void put(sink& to, std::string_view literal) { to.text += literal; }
+void put(sink& to, std::string_view literal);
+void end_line(sink& to);
 
 // Outside text goes byte for byte to a file or pipe; on a terminal every
 // character that the sink's charset does not call printable (a control, a
-// byte that begins no valid character) is shown as one '?'.
+// byte that begins no valid character), and every one that sets the text's
+// direction, is shown as one '?'.
 void put(sink& to, outside text);
 void put(sink& to, hex number);
 void put(sink& to, minutes_seconds time);
@@ -68,7 +103,7 @@ void put(sink& to, Number number) {
 template <typename... Parts>
 void line(sink& to, const Parts&... parts) {
     (put(to, parts), ...);
-    to.text += '\n';
+    end_line(to);
 }
 
 // One diagnostic: the program's name, the message, a newline.

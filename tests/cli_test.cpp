@@ -281,6 +281,28 @@ TEST_F(program, a_terminal_gets_only_printable_characters_of_its_locale) {
     }
 }
 
+// A name or a tag with a control of the text's direction (here U+202E, the
+// right-to-left override) would show on a terminal as another text: there
+// it is one '?', in every locale; a pipe gets the bytes.
+TEST_F(program, a_terminal_gets_no_control_of_the_text_direction) {
+    if (on_windows()) GTEST_SKIP() << "the terminal here is a POSIX pseudo-terminal";
+    const std::string name = std::string("song\xe2\x80\xae") + "3pm.exe";
+    const std::string title = std::string("a\xe2\x81\xa7") + "b\xd8\x9c";
+    write(name, one_second + id3v1_tag({title, "", "", "", "", 0, 255}));
+    const auto listing = [&](const std::string& name_shown, const std::string& title_shown) {
+        return result{"File   : " + name_shown + " (16K, 0:01s)\n" + mpeg1_info + "Title  : " + title_shown + "\n\n",
+                      "tunepeek: unable to open input file: " + name_shown + "x\n", 0};
+    };
+    EXPECT_EQ(run({name, name + "x"}), listing(name, title)) << "redirected: byte for byte";
+    for (const char* locale : {"C.UTF-8", "C"}) {
+        SCOPED_TRACE(locale);
+        auto how = launcher::on_terminals();
+        how.environment = {{"LC_ALL", locale}};
+        EXPECT_EQ(run({name, name + "x"}, how),
+                  std::string(locale) == "C" ? listing("song???3pm.exe", "a???b??") : listing("song?3pm.exe", "a?b?"));
+    }
+}
+
 // On a console the report and the diagnostics reach the one screen in the
 // order they are made, each file's diagnostics beside its entry, also with
 // -v and when the files are read ahead (more than a few of them).

@@ -8,10 +8,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -20,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -123,6 +127,16 @@ TEST_F(faults, empty_files_and_names_that_lead_to_no_file) {
     EXPECT_EQ(got.status, 0);
 }
 
+// A child process of the test's, ended when the test leaves its scope.
+struct child {
+    pid_t pid;
+    ~child() {
+        if (pid <= 0) return;
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+};
+
 // The scheduling state of a process ('S': asleep, here in a blocking open).
 char process_state(pid_t pid) {
     std::ifstream stat_file("/proc/" + std::to_string(pid) + "/stat");
@@ -160,6 +174,90 @@ TEST_F(faults, a_fifo_is_not_opened_so_its_waiting_writer_keeps_its_data) {
     }
     ::kill(writer, SIGKILL);  // if it still waits after all
     ::waitpid(writer, nullptr, 0);
+}
+
+// A FIFO with a waiting writer and a regular file trade names over and over
+// while the program lists that name: whichever it finds, the FIFO is never
+// opened, so the writer keeps waiting.
+TEST_F(faults, a_fifo_swapped_in_for_a_checked_file_is_not_opened_either) {
+    if (on_windows()) GTEST_SKIP() << "Windows knows no FIFO on disk";
+    const auto file = (dir / "swapped").string(), fifo = (dir / "other").string();
+    write_file(file, silent_frames(mpeg1, 1) + id3v1_tag(titled));
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto swap = [&] { return ::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, fifo.c_str(), RENAME_EXCHANGE); };
+    ASSERT_TRUE(swap() == 0 && swap() == 0) << "the file system cannot exchange two names";
+    const child writer{::fork()};
+    if (writer.pid == 0) {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        ::_exit(fd >= 0 ? 0 : 1);
+    }
+    for (int i = 0; i < 5000 && process_state(writer.pid) != 'S'; ++i) ::usleep(1000);
+    ASSERT_EQ(process_state(writer.pid), 'S') << "the writer never came to wait";
+    const child swapper{::fork()};
+    if (swapper.pid == 0)
+        for (;;) swap();
+
+    // 200 runs, 4,000 openings: of 8 names, listed one by one, and of 32, read ahead.
+    const std::vector<std::string> few(8, "swapped"), many(32, "swapped");
+    const std::string listed = titled_entry("swapped", 16428, 1),
+                      refused = "tunepeek: unable to open input file: swapped\n";
+    std::size_t entries = 0, refusals = 0;
+    for (int i = 0; i < 200 && process_state(writer.pid) == 'S'; ++i) {
+        const auto& names = i % 2 == 0 ? few : many;
+        const auto got = run(names, dir);
+        ASSERT_EQ(got.status, 0) << got;
+        // Every name is the file listed or the FIFO refused.
+        const auto count = [](const std::string& text, const std::string& part) {
+            std::size_t found = 0;
+            for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++found;
+            return found;
+        };
+        const auto listed_now = count(got.out, listed), refused_now = count(got.err, refused);
+        EXPECT_EQ(listed_now + refused_now, names.size()) << got;
+        entries += listed_now;
+        refusals += refused_now;
+    }
+    EXPECT_EQ(process_state(writer.pid), 'S') << "the writer was released";
+    // The names did trade places while they were listed.
+    EXPECT_GT(entries, 0u);
+    EXPECT_GT(refusals, 0u);
+}
+
+// Where /proc is not mounted (here: a tmpfs over it, in a mount namespace of
+// the test's own), files are checked and opened by name, as before there
+// was a way through /proc: a regular file is listed, a FIFO refused by its
+// type, and a FIFO as a response file still read.
+TEST_F(faults, without_proc_files_are_checked_and_opened_by_name) {
+    if (on_windows()) GTEST_SKIP() << "Windows knows no /proc";
+#ifdef UNDER_SANITIZER
+    GTEST_SKIP() << "the sanitizers' runtime reads the process's maps in /proc";
+#endif
+    write_file(dir / "song", silent_frames(mpeg1, 1) + id3v1_tag(titled));
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    const launcher::result expected{
+        titled_entry("song", 16428, 1) + titled_entry("song", 16428, 1) + "Total  : 2 files 32K 0:02s\n",
+        "tunepeek: unable to open input file: fifo\n", 0};
+    const child writer{::fork()};
+    if (writer.pid == 0) {
+        const int fd = ::open((dir / "fifo").c_str(), O_WRONLY);
+        ::_exit(fd >= 0 && ::write(fd, "song\n", 5) == 5 ? 0 : 1);
+    }
+    for (int i = 0; i < 5000 && process_state(writer.pid) != 'S'; ++i) ::usleep(1000);
+    ASSERT_EQ(process_state(writer.pid), 'S') << "the writer never came to wait";
+    // The run is made in a child, which alone leaves /proc behind. The FIFO
+    // named as a file is refused before its writer is released; as a
+    // response file it is read.
+    const pid_t run_without_proc = ::fork();
+    if (run_without_proc == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+            ::_exit(77);
+        ::_exit(run({"song", "fifo", "@fifo"}, dir) == expected ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(run_without_proc, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace may be made here";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run without /proc differs";
 }
 
 TEST_F(faults, a_name_of_4000_bytes_is_shown_whole) {
@@ -315,6 +413,126 @@ TEST_F(faults, short_of_memory_only_the_frame_buffer_is_fatal) {
         const auto got = run(c.args, dir, how);
         EXPECT_EQ(got, (launcher::result{c.out, c.err, c.status}));
     }
+}
+
+// A run with its K-th allocation refused, for each K that the run reaches,
+// and again with every allocation from the K-th on refused, as memory that
+// has run out stays out (support/refuse_memory.cpp, preloaded): none may
+// end by a signal. Each ends as the run with memory to spare (the refusal
+// was absorbed: a reserve not had, output written sooner), or with "not
+// enough memory for:" and its word among the diagnostics and that word's
+// entry missing, or with the one fatal error.
+struct refused_allocation_scan {
+    const char* name;
+    std::vector<std::string> args;
+};
+
+class allocation_scan : public faults {
+protected:
+    void SetUp() override {
+        if (on_windows()) GTEST_SKIP() << "a library preloaded into Wine would refuse Wine's memory";
+#ifdef UNDER_SANITIZER
+        GTEST_SKIP() << "the sanitizer's allocator takes the place of malloc";
+#endif
+        // A sync pattern that -v reports, a file too short, a name longer
+        // than a string holds in itself, a folder read for a pattern, a
+        // response file that names another, a quoted name, a missing file.
+        write_file(dir / "song", filled(100, 0xFF) + silent_frames(mpeg1, 1) + id3v1_tag(titled));
+        write_file(dir / "short", filled(100, 0));
+        write_file(dir / "a song with a rather long name.mp3", silent_frames(mpeg1, 1) + id3v1_tag(titled));
+        fs::create_directory(dir / "folder");
+        for (const char* name : {"b.mp3", "a.mp3", "c.txt"})
+            write_file(dir / "folder" / name, silent_frames(mpeg1, 1) + id3v1_tag(titled));
+        std::ofstream(dir / "inner") << "\"a song with a rather long name.mp3\" missing\n";
+        std::ofstream(dir / "list") << "folder/*.mp3 @inner song\n";
+    }
+
+    // How many allocations the run makes, with none refused.
+    std::uint64_t allocations(const std::vector<std::string>& args) {
+        launcher::options how;
+        how.environment = {{"LD_PRELOAD", REFUSE_MEMORY_LIBRARY}, {"TUNEPEEK_COUNT_TO", (dir / "count").string()}};
+        run(args, dir, how);
+        std::uint64_t count = 0;
+        std::ifstream(dir / "count") >> count;
+        return count;
+    }
+
+    // Runs `args` with each allocation from the first to `last` refused in
+    // turn, then with all from each on. Not all from those of the start-up
+    // on (a run without arguments makes no others): they are the C++
+    // runtimes' reserves for exceptions, without which no refusal could be
+    // reported.
+    void scan(const refused_allocation_scan& c, std::uint64_t last) {
+        SCOPED_TRACE(c.name);
+        const auto expected = run(c.args, dir);
+        ASSERT_EQ(expected.status, 0);
+        const auto start_up = allocations({});
+        for (std::uint64_t k = 1; k <= last; ++k) refuse(c, expected, k, false);
+        for (std::uint64_t k = start_up + 1; k <= last; ++k) refuse(c, expected, k, true);
+    }
+
+    void refuse(const refused_allocation_scan& c, const launcher::result& expected, std::uint64_t k, bool on) {
+        SCOPED_TRACE("allocation " + std::to_string(k) + (on ? " and all after it" : "") + " refused");
+        launcher::options how;
+        how.environment = {{"LD_PRELOAD", REFUSE_MEMORY_LIBRARY},
+                           {"TUNEPEEK_REFUSE_AT", std::to_string(k)},
+                           {"TUNEPEEK_REFUSE_ON", on ? "1" : "0"}};
+        const auto got = run(c.args, dir, how);
+        ASSERT_LT(got.status, 128) << got;
+        const auto err = lines_of(got.err);
+        if (got.status == 1) {
+            ASSERT_TRUE(!err.empty() && err.back() == "tunepeek: fatal error, no memory for frame buffer") << got;
+            return;
+        }
+        ASSERT_EQ(got.status, 0) << got;
+        const std::string no_memory = "tunepeek: not enough memory for: ";
+        const bool reported =
+            std::any_of(err.begin(), err.end(), [&](const std::string& l) { return l.starts_with(no_memory); });
+        if (!reported) {
+            ASSERT_EQ(got, expected);
+            return;
+        }
+        const auto expected_out = lines_of(expected.out), expected_err = lines_of(expected.err);
+        for (const auto& l : err) ASSERT_TRUE(l.starts_with(no_memory) || contains(expected_err, l)) << got;
+        for (const auto& l : lines_of(got.out))
+            ASSERT_TRUE(l.starts_with("Total  : ") || contains(expected_out, l)) << got;
+    }
+
+    static std::vector<std::string> lines_of(const std::string& text) {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        return lines;
+    }
+    static bool contains(const std::vector<std::string>& lines, const std::string& l) {
+        return std::find(lines.begin(), lines.end(), l) != lines.end();
+    }
+};
+
+// Up to eight files are listed one by one: the same allocations in the same
+// order at every run, so every one of them is refused once.
+TEST_F(allocation_scan, one_by_one_no_refused_allocation_ends_a_run_by_a_signal) {
+    if (launcher::reads_every_run_ahead()) GTEST_SKIP() << "this build reads every run ahead: the test below";
+    const refused_allocation_scan cases[] = {
+        {"the usage text", {}},
+        {"-v, short and missing files, a long name",
+         {"-v", "song", "short", "missing", "a song with a rather long name.mp3"}},
+        {"a response file with a pattern and another response file", {"@list", "-v"}},
+    };
+    for (const auto& c : cases) scan(c, allocations(c.args) + 2);
+}
+
+// More than eight files are read ahead: the threads take their memory in an
+// order that varies from run to run, so the K-th allocation is a different
+// one each time. Each K up to the most any of a few runs made is refused once.
+TEST_F(allocation_scan, reading_ahead_no_refused_allocation_ends_a_run_by_a_signal) {
+    GTEST_SKIP() << "the workers' start does not yet survive a refused allocation (cli/read_ahead.cpp)";
+    const std::vector<std::string> many(12, "song");
+    std::vector<std::string> args{"-v", "@list"};
+    args.insert(args.end(), many.begin(), many.end());
+    std::uint64_t most = 0;
+    for (int i = 0; i < 5; ++i) most = std::max(most, allocations(args));
+    scan({"twelve files, a response file and a pattern, -v", args}, most + 20);
 }
 
 // ---------------------------------------------------------------------------

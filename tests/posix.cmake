@@ -13,6 +13,7 @@ add_executable(unit_tests
   name_list_test.cpp
   list_file_test.cpp
   sink_test.cpp
+  console_test.cpp
   windows_text_test.cpp
   ${PROJECT_SOURCE_DIR}/platform/windows/command_line.cpp)
 if(TUNEPEEK_READ_AHEAD)

@@ -41,6 +41,24 @@ TEST(windows_terminal, is_a_console_and_never_nul_a_file_or_a_pipe) {
     ::CloseHandle(write_end);
 }
 
+// In the UTF-8 code page a character is decoded with its code point, by
+// which the report masks the controls of the text's direction (U+202E),
+// also past the 16-bit units (U+1F600, two of them).
+TEST(windows_terminal, characters_of_the_utf8_code_page_come_with_their_code_point) {
+    // The code page is read at the first character, so it is set before.
+    // Wine gives a console only on a terminal (.ci/run runs this under one).
+    if (!::SetConsoleOutputCP(CP_UTF8) || ::GetConsoleOutputCP() != CP_UTF8) GTEST_SKIP() << "no console";
+    const auto override = terminal_character_at(
+        "\xe2\x80\xae"
+        "ab");
+    EXPECT_EQ(override.length, 3u);
+    EXPECT_EQ(override.code_point, U'\u202E');
+    const auto face = terminal_character_at("\xf0\x9f\x98\x80");
+    EXPECT_EQ(face.length, 4u);
+    EXPECT_TRUE(face.printable);
+    EXPECT_EQ(face.code_point, U'\U0001F600');
+}
+
 TEST(windows_write_errors, a_closed_pipe_is_told_from_a_failure) {
     for (const int gone : {ERROR_NO_DATA, ERROR_PIPE_NOT_CONNECTED, ERROR_BROKEN_PIPE}) EXPECT_TRUE(is_closed_pipe(gone));
     for (const int failure : {ERROR_DISK_FULL, ERROR_WRITE_FAULT, ERROR_INVALID_PARAMETER})

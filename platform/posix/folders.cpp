@@ -3,12 +3,18 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <new>
+
 namespace tunepeek {
 
 name_rules file_name_rules() { return {nullptr, "/", false, false, 64 * 1024}; }
 
 void visit_folder(const std::string& folder, entry_visitor& visitor) {
     DIR* const entries = ::opendir(folder.empty() ? "." : folder.c_str());
+    // A folder that could be read but for memory: refused as the C++
+    // library refuses, so that the pattern is reported, not taken for a name.
+    if (entries == nullptr && errno == ENOMEM) throw std::bad_alloc();
     if (entries == nullptr) return;
     // One stream read by one thread: readdir is safe so, and readdir_r is deprecated.
     // cppcheck-suppress readdirCalled

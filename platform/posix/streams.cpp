@@ -29,6 +29,16 @@ locale_t terminal_locale() {
     return locale;
 }
 
+// A wide character's code point: the C library's wide characters are
+// Unicode's where it says so (glibc's are, in every locale).
+char32_t unicode_of(wchar_t wide) {
+#ifdef __STDC_ISO_10646__
+    return static_cast<char32_t>(wide);
+#else
+    return wide < 0x80 ? static_cast<char32_t>(wide) : 0;
+#endif
+}
+
 }  // namespace
 
 // As other tools show names on a terminal: a byte that begins no valid
@@ -43,6 +53,7 @@ terminal_character terminal_character_at(std::string_view text) {
     terminal_character character{1, false};
     if (MB_CUR_MAX == 1) {
         character.printable = ::isprint_l(first, locale) != 0;
+        character.code_point = unicode_of(static_cast<wchar_t>(::btowc(first)));  // ISO 8859-8 has U+200E and U+200F
     } else {
         std::mbstate_t state{};
         wchar_t wide = 0;
@@ -50,7 +61,7 @@ terminal_character terminal_character_at(std::string_view text) {
         if (length == static_cast<std::size_t>(-2)) {
             character.length = text.size();
         } else if (length != static_cast<std::size_t>(-1) && length != 0) {
-            character = {length, ::iswprint_l(static_cast<wint_t>(wide), locale) != 0};
+            character = {length, ::iswprint_l(static_cast<wint_t>(wide), locale) != 0, unicode_of(wide)};
         }
     }
     ::uselocale(before);

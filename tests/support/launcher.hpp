@@ -121,6 +121,12 @@ inline const under_test& program_under_test() {
 
 inline bool on_windows() { return program_under_test().windows; }
 
+// The tests' build that reads every run ahead (tests/posix.cmake), not the program itself.
+inline bool reads_every_run_ahead() {
+    const auto& command = program_under_test().command;
+    return !command.empty() && command.back().ends_with("tunepeek_always_ahead");
+}
+
 // A text stream's bytes as the program wrote them: each newline arrived as
 // CR LF. A newline without its CR shows as a marker, so the comparison fails.
 inline std::string from_text_stream(const std::string& written) {
