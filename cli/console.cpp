@@ -34,11 +34,27 @@ console::console(int out_stream, int err_stream, bool out_terminal, bool err_ter
 }
 
 void console::sync() {
+#ifdef TUNEPEEK_READ_AHEAD
+    if (record_) {
+        record_->add(out.text, err.text, true);
+        out.text.clear();
+        err.text.clear();
+        return;
+    }
+#endif
     if (!out.text.empty() && !out_room_asked_) ask_out_room();
     if (out.to_terminal || !out_blocks_ || out.text.size() >= output_buffer_size().block)
         check_out(write_out(out_stream_, out.text));
     write_out(err_stream_, err.text);
 }
+
+#ifdef TUNEPEEK_READ_AHEAD
+void console::end_record() {
+    if (!out.text.empty() || !err.text.empty()) record_->add(out.text, err.text, false);
+    out.text.clear();
+    err.text.clear();
+}
+#endif
 
 void console::flush() {
     check_out(write_out(out_stream_, out.text));
@@ -67,6 +83,13 @@ void console::release_out_room() {
 }
 
 void console::spill(sink& full, std::string_view more) {
+#ifdef TUNEPEEK_READ_AHEAD
+    // A worker's entry that finds no memory is listed by the report's thread.
+    if (record_) {
+        record_->complete = false;
+        return;
+    }
+#endif
     const bool to_out = &full == &out;
     flush();
     if (!to_out) write_out(err_stream_, full.text);

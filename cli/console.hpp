@@ -4,6 +4,9 @@
 #include <string_view>
 
 #include "report/sink.hpp"
+#ifdef TUNEPEEK_READ_AHEAD
+#include "read_ahead/entry_record.hpp"
+#endif
 
 namespace tunepeek {
 
@@ -35,6 +38,15 @@ public:
     // asked for with the first report text; release_out_room gives it back.
     void take_out_room();
     void release_out_room();
+#ifdef TUNEPEEK_READ_AHEAD
+    // From now on, keeps what is listed in `record` (a worker's console),
+    // each sync ending a step, as the report's thread will write it; null
+    // ends that.
+    void record_into(entry_record* record) { record_ = record; }
+    // Ends the record with the text given since the last sync.
+    void end_record();
+#endif
+
     // The one diagnostic that ends the run (status 1): written without
     // memory, since it may be the want of memory that it reports.
     [[noreturn]] void fatal(std::string_view message);
@@ -52,6 +64,9 @@ private:
     int err_stream_;
     bool out_room_asked_ = false;
     bool out_blocks_ = false;  // standard output is written in blocks
+#ifdef TUNEPEEK_READ_AHEAD
+    entry_record* record_ = nullptr;
+#endif
 };
 
 }  // namespace tunepeek

@@ -1,8 +1,11 @@
 #include "cli/listing.hpp"
 
+#include <algorithm>
+#include <array>
+#include <memory>
+
 #include "platform/input_file.hpp"
 #include "platform/memory.hpp"
-#include "platform/threads.hpp"
 #include "report/memory.hpp"
 
 namespace tunepeek {
@@ -109,14 +112,16 @@ namespace {
 
 #ifdef TUNEPEEK_READ_AHEAD
 #ifdef TUNEPEEK_ALWAYS_READ_AHEAD
-// The tests' build: every run reads ahead, through a window so small that
-// it wraps, fills and waits, and few workers.
-constexpr std::size_t handful = 0;
-read_ahead::shape read_ahead_shape() { return {3, 3, 2, 2, false}; }
+// The tests' build: every run reads ahead from its first file, through a
+// window so small that it wraps, fills and waits.
+constexpr std::size_t first_one_by_one = 0;
+read_ahead::shape read_ahead_shape() { return {3, 3, 2, 2}; }
 #else
-// Up to this many files are listed one by one: starting threads would cost
-// more than reading ahead saves.
-constexpr std::size_t handful = 8;
+// A run begins one by one, until a request waits: for its first files
+// the threads' start costs more than they save (measured: 100 cached files
+// took 1.1 to 1.3 times as long with workers from the 16th to the 64th
+// file as one by one; 300 files 0.7 to 0.86 times).
+constexpr std::size_t first_one_by_one = 128;
 read_ahead::shape read_ahead_shape() { return read_ahead::for_this_machine(); }
 #endif
 #endif
@@ -132,25 +137,110 @@ void list_words(listing& list, word_queue& words) {
         open_with_memory(file, [&] { return input_file::open(name); });
         return file;
     };
-    bool listed = false;
 #ifdef TUNEPEEK_READ_AHEAD
-    while (words.waiting() <= handful && words.take()) {
-    }
-    const auto how = read_ahead_shape();
-    if (!words.ended() && how.one_by_one_while_cached) {
-        // Checked every few files, so that the check costs next to nothing.
-        auto device_reads = device_reads_of_this_thread();
-        std::size_t files = 0;
-        const auto reads_wait_on_device = [&] {
-            if (++files % 16 != 0) return false;
-            const auto before = std::exchange(device_reads, device_reads_of_this_thread());
-            return device_reads != before;
-        };
-        listed = !list_one_by_one(list, next_word, open, reads_wait_on_device);
-    }
-    if (!words.ended() && !listed) listed = list_ahead(list, how, next_word, open);
+    // One slow open is signal enough here: no other thread competes for
+    // the file system's locks or the processors.
+    request_watch watch;
+    std::size_t files = 0;
+    const auto watched_open = [&watch, &open](const std::string& name) { return watch([&] { return open(name); }); };
+    const auto ahead_pays = [&] { return watch.slow_requests > 0 || ++files >= first_one_by_one; };
+    if (first_one_by_one > 0 && !list_one_by_one(list, next_word, watched_open, ahead_pays)) return;
+    if (list_ahead(list, read_ahead_shape(), next_word, open, watch.slow_requests > 0)) return;
 #endif
-    if (!listed) list_one_by_one(list, next_word, open);
+    list_one_by_one(list, next_word, open);
 }
+
+#ifdef TUNEPEEK_READ_AHEAD
+void listing::replay(const entry_record& record) {
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < record.step_count; ++i) {
+        const auto& step = record.steps[i];
+        streams.out.text.append(record.text, at, step.out);
+        at += step.out;
+        streams.err.text.append(record.text, at, step.err);
+        at += step.err;
+        if (i + 1 < record.step_count || record.last_step_synced) streams.sync();
+    }
+    totals.files += record.totals.files;
+    totals.bytes += record.totals.bytes;
+    totals.seconds += record.totals.seconds;
+}
+
+namespace {
+
+// What a thread needs to make entries: a buffer for the sequence's reads,
+// and streams whose text keeps its room from file to file.
+struct entry_room {
+    std::array<std::byte, frame_buffer_size> frame_buffer;  // touched only where read into
+    console streams;
+};
+thread_local std::unique_ptr<entry_room> room;
+
+// A file of one frame header and a tag: listing it once takes a thread
+// through all that listing any file needs of it.
+class sample_file final : public byte_source {
+public:
+    std::int64_t size() const override { return 256; }
+    std::int64_t read_at(std::int64_t offset, std::span<std::byte> into) override {
+        std::array<std::byte, 256> bytes{};
+        constexpr std::array<unsigned char, 4> header{0xFF, 0xFB, 0x90, 0x64};
+        constexpr std::array<unsigned char, 4> tag{'T', 'A', 'G', 'x'};
+        for (std::size_t i = 0; i < 4; ++i) {
+            bytes[i] = std::byte{header[i]};
+            bytes[128 + i] = std::byte{tag[i]};
+        }
+        if (offset < 0 || offset >= size()) return 0;
+        const auto count = std::min<std::size_t>(into.size(), static_cast<std::size_t>(size() - offset));
+        std::copy_n(bytes.begin() + offset, count, into.begin());
+        return static_cast<std::int64_t>(count);
+    }
+};
+
+// More than the entry of a file needs, but for its name and a -v listing.
+constexpr std::size_t entry_text_room = 1024;
+
+}  // namespace
+
+bool prepare_to_make_entries() {
+    if (room) return true;
+    return with_memory([] {
+        room.reset(new entry_room);
+        room->streams.out.text.reserve(entry_text_room);
+        room->streams.err.text.reserve(entry_text_room);
+        sample_file sample;
+        listing sample_listing{room->streams, room->frame_buffer};
+        sample_listing.entry("", &sample);
+        room->streams.out.text.clear();
+        room->streams.err.text.clear();
+    });
+}
+
+void make_entry(listed_word& word, byte_source* file, const console& like) {
+    if (!prepare_to_make_entries()) {
+        word.record.complete = false;
+        return;
+    }
+    auto& streams = room->streams;
+    streams.out.to_terminal = like.out.to_terminal;
+    streams.err.to_terminal = like.err.to_terminal;
+    streams.out.charset = like.out.charset;
+    streams.err.charset = like.err.charset;
+    streams.record_into(&word.record);
+    listing made{streams, room->frame_buffer, word.verbose};
+    if (!with_memory([&] {
+            made.entry(word.word, file);
+            streams.end_record();
+        }))
+        word.record.complete = false;
+    streams.record_into(nullptr);
+    word.record.totals = made.totals;
+    // A -v listing of a file without a header leaves a megabyte of room.
+    for (sink* stream : {&streams.out, &streams.err}) {
+        stream->text.clear();
+        stream->spilling = false;
+        if (stream->text.capacity() > entry_record::most_bytes) std::string().swap(stream->text);
+    }
+}
+#endif
 
 }  // namespace tunepeek

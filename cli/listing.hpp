@@ -13,8 +13,7 @@
 #include "platform/byte_source.hpp"
 #include "report/memory.hpp"
 #ifdef TUNEPEEK_READ_AHEAD
-#include "cli/file_reads.hpp"
-#include "cli/read_ahead.hpp"
+#include "read_ahead/read_ahead.hpp"
 #endif
 
 namespace tunepeek {
@@ -36,6 +35,11 @@ struct listing {
     // is null when the word names no file that can be opened. Every path
     // that lists (one by one, reading ahead, the tests) ends here.
     void entry(const std::string& word, byte_source* file);
+#ifdef TUNEPEEK_READ_AHEAD
+    // Writes an entry made ahead as listing it here would have: its steps,
+    // synced where its listing synced.
+    void replay(const entry_record& record);
+#endif
 };
 
 // The argument words, each with the diagnostics given before it, which
@@ -57,7 +61,6 @@ public:
     // the diagnostics given after the last word.
     bool next(std::string& word, std::string& notes);
     std::size_t waiting() const { return pending_.size() - first_pending_ + (first_word_ ? 1 : 0); }
-    bool ended() const { return ended_; }
 
 private:
     sink notes_;
@@ -126,29 +129,62 @@ void list_one_by_one(listing& list, Words&& next_word, Opener open) {
 }
 
 #ifdef TUNEPEEK_READ_AHEAD
-// Lists the files as list_one_by_one does, from the same bytes, while
-// workers read the files ahead (read_ahead). False when it could not start:
-// nothing was taken from `next_word` then.
-template <typename Opener>
-bool list_ahead(listing& list, read_ahead::shape how, const read_ahead::word_source& next_word, Opener open) {
-    const auto gather = [open](const std::string& word, file_reads& reads) {
-        reads.opened = false;
-        reads.complete = true;
-        if (is_option(word)) return;
-        auto file = open(word);
-        if (file) gather_reads(*file, reads);
+// Obtains what the calling thread needs to make entries, so that what a
+// worker holds is held from its start, whatever it lists later; false
+// without the memory for it.
+bool prepare_to_make_entries();
+// Makes the entry of `word` into its record, on the calling thread (a
+// worker), from `file` (null when it cannot be opened), for streams like
+// those of `like`.
+void make_entry(listed_word& word, byte_source* file, const console& like);
+
+// Lists the files as list_one_by_one does, the same bytes on both streams
+// in the same order, while workers make the entries ahead (read_ahead);
+// `requests_wait` when the files listed before were seen to wait. False
+// when it could not start: nothing was taken from `next_word` then.
+template <typename Words, typename Opener>
+bool list_ahead(listing& list, read_ahead::shape how, Words&& next_word, Opener open, bool requests_wait = false) {
+    // Which entries are made as after -v is known as the words are taken, in order.
+    const auto words = [&next_word, verbose = list.verbose](listed_word& into) mutable {
+        if (!next_word(into.word, into.notes)) return false;
+        into.verbose = verbose;
+        verbose = verbose || is_option(into.word);
+        return true;
     };
-    read_ahead ahead(how, next_word, gather, prepare_to_gather);
-    if (!ahead.start()) return false;
+    const auto make = [&open, &list](listed_word& word, request_watch& watch) {
+        word.record.clear();
+        if (is_option(word.word)) return;
+        auto file = watch([&] { return open(word.word); });
+        if (watch.short_of_resources) {
+            word.record.complete = false;
+        } else if (!file) {
+            make_entry(word, nullptr, list.streams);
+        } else {
+            watched_file watched(*file, watch);
+            make_entry(word, &watched, list.streams);
+        }
+    };
+    read_ahead ahead(how, words, make, prepare_to_make_entries);
+    if (!ahead.start(requests_wait)) return false;
+    // What has no record is listed here as one by one lists it; an open
+    // short of a resource is tried again once the workers hold none.
+    const auto open_here = [&ahead, &open](const std::string& name) {
+        request_watch watch;
+        auto file = watch([&] { return open(name); });
+        if (!watch.short_of_resources) return file;
+        ahead.hold_workers();
+        return open(name);
+    };
     while (const listed_word* next = ahead.next()) {
         list.notes(next->notes);
-        if (!next->reads.complete) {
-            auto file = open(next->word);
+        if (is_option(next->word)) {
+            list.entry(next->word, nullptr);
+        } else if (next->record.complete) {
+            list.replay(next->record);
+        } else {
+            auto file = open_here(next->word);
             list.entry(next->word, file ? &*file : nullptr);
-            continue;
         }
-        gathered_file file(next->reads);
-        list.entry(next->word, next->reads.opened ? &file : nullptr);
     }
     list.notes(ahead.closing_notes());
     return true;

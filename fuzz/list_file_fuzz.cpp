@@ -13,8 +13,8 @@
 // 16,384 bytes, at most four times; a read that comes up short may go on
 // in pieces, each one after a piece that brought bytes (a file that neither
 // comes up short nor shrank needs none); whatever it prints must agree with
-// the totals it adds to. Where the program reads ahead, the sequence run
-// over the reads gathered from the same file prints the same.
+// the totals it adds to. Where the program reads ahead, the entry of the
+// same file made into a record and written from it is the same.
 
 #include <algorithm>
 #include <array>
@@ -28,7 +28,7 @@
 #include "cli/list_file.hpp"
 #include "mpeg/header.hpp"
 #ifdef TUNEPEEK_READ_AHEAD
-#include "cli/file_reads.hpp"
+#include "cli/listing.hpp"
 #endif
 
 using namespace tunepeek;
@@ -135,20 +135,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 #ifdef TUNEPEEK_READ_AHEAD
     {
         auto same_file = make_file();
-        static file_reads reads;
-        gather_reads(same_file, reads);
-        FUZZ_REQUIRE(reads.complete);
-        gathered_file gathered(reads);
-        // Sync bytes where the gathered file leaves the buffer as it was:
-        // a search that looked at them would find other headers.
-        std::fill(frame_buffer.begin(), frame_buffer.end(), std::byte{0xFF});
-        console replayed;
-        replayed.out.to_terminal = behaviour & 2;
-        run_totals replayed_totals;
-        list_file(gathered, "f.mp3", verbose, frame_buffer, replayed_totals, replayed);
-        FUZZ_REQUIRE(replayed.out.text == streams.out.text && replayed.err.text == streams.err.text);
-        FUZZ_REQUIRE(replayed_totals.files == totals.files && replayed_totals.bytes == totals.bytes &&
-                     replayed_totals.seconds == totals.seconds);
+        static listed_word word;
+        word.word = "f.mp3";
+        word.verbose = verbose;
+        word.record.clear();
+        make_entry(word, &same_file, streams);
+        // Only a -v listing of many candidates passes the record's bound.
+        FUZZ_REQUIRE(word.record.complete || verbose);
+        if (word.record.complete) {
+            console replayed;
+            replayed.out.to_terminal = behaviour & 2;
+            listing list{replayed, frame_buffer};
+            list.replay(word.record);
+            FUZZ_REQUIRE(replayed.out.text == streams.out.text && replayed.err.text == streams.err.text);
+            FUZZ_REQUIRE(list.totals.files == totals.files && list.totals.bytes == totals.bytes &&
+                         list.totals.seconds == totals.seconds);
+        }
     }
 #endif
     // A piece that starts where the last one ended, after it brought bytes,

@@ -36,12 +36,20 @@ namespace fs = std::filesystem;
 
 // AddressSanitizer's allocator keeps freed memory aside, and
 // ThreadSanitizer's shadow grows with the memory touched, so the program's
-// own memory use is only measured without them.
+// own memory use is only measured without them. AddressSanitizer's build
+// (with UndefinedBehaviorSanitizer) also needs descriptors of its own.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define UNDER_SANITIZER 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define UNDER_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER 1
 #endif
 #endif
 
@@ -342,6 +350,35 @@ TEST_F(faults, a_run_over_100000_files_keeps_its_totals_and_its_memory) {
                                                << large_run.out.substr(large_run.out.size() - std::min<std::size_t>(200, large_run.out.size()));
         EXPECT_EQ(large_run.err, "");
         EXPECT_EQ(large_run.status, 0);
+    }
+}
+
+// Few descriptors (ulimit -n; three are the standard streams) leave a
+// worker's open short of one now and then: no verdict on the file, which is
+// listed as one by one lists it. Names from a response file, which holds one
+// more, and from the command line.
+TEST_F(faults, few_descriptors_lose_no_file) {
+    if (on_windows()) GTEST_SKIP() << "Wine needs descriptors of its own";
+#ifdef UNDER_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the sanitizers' runtime tests memory through a pipe of its own, which so few descriptors refuse";
+#endif
+    const auto folder = make_listing(dir, 1000);
+    std::vector<std::string> names;
+    for (int i = 0; i < 1000; ++i) names.push_back(std::to_string(i));
+    for (const auto& args : {std::vector<std::string>{"@list"}, names}) {
+        const auto plenty = run(args, folder);
+        ASSERT_EQ(plenty.status, 0);
+        ASSERT_EQ(plenty.err, "");
+        for (const rlim_t limit : {6, 8, 12, 20, 64}) {
+            // A file opened through the descriptor of its name takes two
+            // (on Linux), the list one more: with six none opens, one by one too.
+            if (limit == 6 && args.size() == 1) continue;
+            launcher::options how;
+            how.open_files = limit;
+            const auto few = run(args, folder, how);
+            EXPECT_TRUE(few == plenty) << "ulimit -n " << limit << ", " << args.size() << " words: status " << few.status
+                                       << ", standard error begins\n" << few.err.substr(0, 300);
+        }
     }
 }
 

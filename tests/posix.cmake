@@ -56,13 +56,9 @@ target_compile_definitions(fault_tests PRIVATE ${black_box_definitions}
 add_dependencies(fault_tests tunepeek refuse_memory)
 gtest_discover_tests(fault_tests DISCOVERY_TIMEOUT 30)
 
-# Both suites again against a build that reads every run ahead, through a
-# window of three files, so that the output is checked to be the same
-# byte for byte whether the files are read one by one or ahead.
+# Both suites again against the build that reads every run ahead
+# (tests/CMakeLists.txt).
 if(TUNEPEEK_READ_AHEAD)
-  add_executable(tunepeek_always_ahead ${PROJECT_SOURCE_DIR}/cli/main.cpp)
-  target_compile_definitions(tunepeek_always_ahead PRIVATE TUNEPEEK_VERSION="${PROJECT_VERSION}" TUNEPEEK_ALWAYS_READ_AHEAD)
-  target_link_libraries(tunepeek_always_ahead PRIVATE tunepeek_driver)
   add_dependencies(cli_tests tunepeek_always_ahead)
   foreach(suite cli_tests fault_tests)
     gtest_discover_tests(${suite} TEST_PREFIX "read_ahead." DISCOVERY_TIMEOUT 30 TEST_FILTER ${posix_cases}

@@ -1,13 +1,18 @@
 // Reading ahead on files held in memory: whatever the window, the workers
-// and their batches, the entries are those of the files listed one by one,
-// in the same order, with the argument words' notes where they stand.
+// and their batches, whether requests wait or fail for want of a resource,
+// the entries are those of the files listed one by one, in the same order,
+// with the argument words' notes where they stand.
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/listing.hpp"
@@ -21,7 +26,7 @@ namespace {
 
 // Files of every kind of entry: listed with or without a tag, after an ID3
 // version 2 tag short or long, with no header, too short, failing a read,
-// giving short reads, shrinking.
+// giving short reads, shrinking, and one whose -v listing runs long.
 struct library {
     std::map<std::string, memory_file> files;
 
@@ -32,6 +37,9 @@ struct library {
         add("short-id3v2", id3v2_title_tag("Hi", 100) + of({0xFF, 0xFB, 0x00, 0x64}) + song);
         add("long-id3v2", id3v2_title_tag("Hi", 19973) + song + id3v1_tag({"T", "", "", "", "", 0, 255}));
         add("no-header", filled(20000, 0));
+        // After -v, a line for each of its first thousand positions: more
+        // than a worker's record holds, so the report's thread lists it itself.
+        add("sync-bytes-first", filled(1000, 0xFF) + filled(19000, 0));
         add("late-header", filled(9000, 0) + of({0xFF, 0xFB, 0x00, 0x64}) + song);
         add("too-short", filled(100, 0));
         memory_file failing(song + id3v1_tag({"T", "", "", "", "", 0, 255}));
@@ -69,7 +77,7 @@ struct words {
             list.emplace_back("missing-" + std::to_string(round), "");
         }
     }
-    read_ahead::word_source source() const {
+    auto source() const {
         return [this, next = std::size_t{0}](std::string& word, std::string& notes) mutable {
             if (next == list.size()) {
                 notes = closing;
@@ -106,12 +114,14 @@ void PrintTo(const shape_case& c, std::ostream* os) { *os << c.name; }
 
 class read_ahead_shapes : public testing::TestWithParam<shape_case> {};
 
-TEST_P(read_ahead_shapes, list_as_one_by_one_does) {
+// Reading ahead through `open` lists what one by one lists through the library's own opener.
+template <typename Opener>
+void expect_as_one_by_one(const read_ahead::shape& how, Opener open) {
     const library files;
     const words run_words(files, 40);
-    const auto open = [&files](const std::string& name) { return files.open(name); };
-    const auto one_by_one = run([&](listing& list) { list_one_by_one(list, run_words.source(), open); });
-    const auto ahead = run([&](listing& list) { ASSERT_TRUE(list_ahead(list, GetParam().how, run_words.source(), open)); });
+    const auto open_here = [&files](const std::string& name) { return files.open(name); };
+    const auto one_by_one = run([&](listing& list) { list_one_by_one(list, run_words.source(), open_here); });
+    const auto ahead = run([&](listing& list) { ASSERT_TRUE(list_ahead(list, how, run_words.source(), open)); });
     EXPECT_EQ(ahead.out, one_by_one.out);
     EXPECT_EQ(ahead.err, one_by_one.err);
     EXPECT_EQ(ahead.totals.files, one_by_one.totals.files);
@@ -123,14 +133,85 @@ TEST_P(read_ahead_shapes, list_as_one_by_one_does) {
     EXPECT_TRUE(one_by_one.err.ends_with("tunepeek: the last note\n"));
 }
 
+TEST_P(read_ahead_shapes, list_as_one_by_one_does) {
+    const library files;
+    expect_as_one_by_one(GetParam().how, [&files](const std::string& name) { return files.open(name); });
+}
+
+// A file on a share: every open and every read waits.
+class waiting_file final : public byte_source {
+public:
+    explicit waiting_file(memory_file file) : file_(std::move(file)) {}
+    std::int64_t size() const override { return file_.size(); }
+    std::int64_t read_at(std::int64_t offset, std::span<std::byte> into) override {
+        wait();
+        return file_.read_at(offset, into);
+    }
+    static void wait() { std::this_thread::sleep_for(2 * request_watch::slow_from); }
+
+private:
+    memory_file file_;
+};
+
+// The requests wait: the workers start up to the bound and take one file at a time.
+TEST_P(read_ahead_shapes, list_as_one_by_one_does_while_requests_wait) {
+    const library files;
+    expect_as_one_by_one(GetParam().how, [&files](const std::string& name) -> std::optional<waiting_file> {
+        waiting_file::wait();
+        auto file = files.open(name);
+        if (!file) return std::nullopt;
+        return waiting_file(std::move(*file));
+    });
+}
+
+// A file that holds one of the run's few descriptors while it is open.
+class file_with_descriptor final : public byte_source {
+public:
+    file_with_descriptor(memory_file file, std::atomic<int>& free) : file_(std::move(file)), free_(&free) {}
+    file_with_descriptor(file_with_descriptor&& other) noexcept
+        : file_(std::move(other.file_)), free_(std::exchange(other.free_, nullptr)) {}
+    file_with_descriptor& operator=(file_with_descriptor&&) = delete;
+    ~file_with_descriptor() override {
+        if (free_) ++*free_;
+    }
+    std::int64_t size() const override { return file_.size(); }
+    std::int64_t read_at(std::int64_t offset, std::span<std::byte> into) override { return file_.read_at(offset, into); }
+
+private:
+    memory_file file_;
+    std::atomic<int>* free_;
+};
+
+// One descriptor for the files: a worker's open that finds none is no
+// verdict on the file, nor is the report's thread's while workers hold them.
+TEST_P(read_ahead_shapes, list_as_one_by_one_does_while_descriptors_are_short) {
+    const library files;
+    std::atomic<int> free{1};
+    expect_as_one_by_one(GetParam().how, [&](const std::string& name) -> std::optional<file_with_descriptor> {
+        if (--free < 0) {
+            ++free;
+            errno = EMFILE;
+            return std::nullopt;
+        }
+        auto file = files.open(name);
+        if (!file) {
+            ++free;
+            errno = ENOENT;
+            return std::nullopt;
+        }
+        return file_with_descriptor(std::move(*file), free);
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(
     windows_and_workers, read_ahead_shapes,
-    testing::Values(shape_case{"one_slot_one_worker", {1, 1, 1, 1, false}},
-                    shape_case{"two_slots_more_workers", {2, 4, 1, 4, false}},
-                    shape_case{"batches_larger_than_the_window", {3, 3, 5, 3, false}},
-                    shape_case{"odd_window_and_batch", {7, 4, 3, 2, false}},
-                    shape_case{"wide_window_many_workers_few_awake", {64, 16, 4, 1, false}},
-                    shape_case{"wide_window_many_workers", {64, 16, 4, 16, false}},
+    testing::Values(shape_case{"one_slot_one_worker", {1, 1, 1, 1}},
+                    shape_case{"two_slots_more_workers", {2, 4, 1, 4}},
+                    shape_case{"batches_larger_than_the_window", {3, 3, 5, 3}},
+                    shape_case{"odd_window_and_batch", {7, 4, 3, 2}},
+                    shape_case{"wide_window_many_workers_few_awake", {64, 16, 4, 1}},
+                    shape_case{"wide_window_many_workers", {64, 16, 4, 16}},
+                    shape_case{"no_worker_awake_until_requests_wait", {16, 8, 4, 0}},
                     shape_case{"this_machine", read_ahead::for_this_machine()}),
     [](const testing::TestParamInfo<shape_case>& info) { return std::string(info.param.name); });
 
@@ -138,7 +219,7 @@ TEST(read_ahead, a_run_without_words_gives_the_closing_notes_only) {
     const library files;
     const words none(files, 0);
     const auto open = [&files](const std::string& name) { return files.open(name); };
-    const auto ahead = run([&](listing& list) { ASSERT_TRUE(list_ahead(list, {4, 2, 1, 2, false}, none.source(), open)); });
+    const auto ahead = run([&](listing& list) { ASSERT_TRUE(list_ahead(list, {4, 2, 1, 2}, none.source(), open)); });
     EXPECT_EQ(ahead.out, "");
     EXPECT_EQ(ahead.err, "tunepeek: the last note\n");
 }

@@ -1,10 +1,10 @@
-// Runs the tunepeek.exe beside this program with the command line given as
-// this program's one argument, character for character. Wine builds a
-// command line from POSIX arguments by quoting each of them, so a test
-// could not hand tunepeek a line as cmd, PowerShell or Explorer make it;
-// this program's own C runtime undoes exactly that quoting, and its one
-// argument is the line the test wrote. The line is handed on in UTF-16, as
-// Windows keeps it.
+// Runs the tunepeek.exe beside this program (or PROGRAM_BESIDE) with the
+// command line given as this program's one argument, character for
+// character. Wine builds a command line from POSIX arguments by quoting
+// each of them, so a test could not hand tunepeek a line as cmd,
+// PowerShell or Explorer make it; this program's own C runtime undoes
+// exactly that quoting, and its one argument is the line the test wrote.
+// The line is handed on in UTF-16, as Windows keeps it.
 // TUNEPEEK_CONSOLE_CODE_PAGE, where set, is the console's code page for
 // the run, as "chcp" sets it.
 
@@ -12,6 +12,11 @@
 
 #include <cwchar>
 #include <string>
+
+// The program it runs; the build makes one of these for each program.
+#ifndef PROGRAM_BESIDE
+#define PROGRAM_BESIDE L"tunepeek.exe"
+#endif
 
 // No pattern expansion in this program's own start-up: the pattern belongs to tunepeek.
 extern "C" {
@@ -24,7 +29,7 @@ int wmain(int argc, wchar_t** argv) {
     const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
     if (length == 0 || length == MAX_PATH) return 126;
     std::wstring program(self, length);
-    program.replace(program.find_last_of(L"\\/") + 1, std::wstring::npos, L"tunepeek.exe");
+    program.replace(program.find_last_of(L"\\/") + 1, std::wstring::npos, PROGRAM_BESIDE);
     std::wstring command_line = std::wstring(L"tunepeek ") + argv[1];
     wchar_t code_page[16];
     const DWORD code_page_length = ::GetEnvironmentVariableW(L"TUNEPEEK_CONSOLE_CODE_PAGE", code_page, 16);

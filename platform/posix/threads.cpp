@@ -1,8 +1,9 @@
 #include "platform/threads.hpp"
 
 #include <sched.h>
-#include <sys/resource.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace tunepeek {
 
@@ -17,12 +18,10 @@ unsigned usable_processors() {
     return online > 0 ? static_cast<unsigned>(online) : 1;
 }
 
-std::int64_t device_reads_of_this_thread() {
-#ifdef RUSAGE_THREAD
-    struct rusage usage {};
-    if (::getrusage(RUSAGE_THREAD, &usage) == 0) return usage.ru_inblock;
-#endif
-    return 0;
+bool failed_for_want_of_resources() {
+    return errno == EMFILE || errno == ENFILE || errno == ENOMEM || errno == EAGAIN;
 }
+
+void forget_last_failure() { errno = 0; }
 
 }  // namespace tunepeek

@@ -74,6 +74,8 @@ struct options {
     // and its reader waits this long before each read.
     bool nonblocking_out = false;
     std::chrono::milliseconds out_reader_pause{0};
+    // The most descriptors the program may have open (ulimit -n), POSIX only.
+    std::optional<rlim_t> open_files;
 };
 
 inline options on_terminals() {
@@ -217,6 +219,10 @@ inline result run(const std::filesystem::path& folder, const std::vector<std::st
         const int null = ::open("/dev/null", O_RDONLY);
         if (null < 0 || ::dup2(out.second, STDOUT_FILENO) < 0 || ::dup2(err.second, STDERR_FILENO) < 0 ||
             ::dup2(null, STDIN_FILENO) < 0 || ::chdir(folder.c_str()) != 0)
+            ::_exit(127);
+        // Counted from the standard streams: what the test's own parent left open is closed.
+        const rlimit open_files{how.open_files.value_or(0), how.open_files.value_or(0)};
+        if (how.open_files && (::close_range(3, ~0U, 0) != 0 || ::setrlimit(RLIMIT_NOFILE, &open_files) != 0))
             ::_exit(127);
         if (how.nonblocking_out) ::fcntl(STDOUT_FILENO, F_SETFL, ::fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
         ::signal(SIGPIPE, how.ignore_sigpipe ? SIG_IGN : SIG_DFL);
