@@ -18,6 +18,9 @@ argument_words::argument_words(int argc, char** argv, sink& err)
         source.identity = {~std::uint64_t{0}, ~std::uint64_t{0}};
         source.piece = command_line_;
         nested_.push_back(std::move(source));
+    } else if (auto words = command_line_words()) {
+        argc_ = 0;  // the platform's words take the place of argv
+        platform_words_ = std::move(*words);
     }
 }
 
@@ -47,17 +50,46 @@ bool argument_words::next(std::string& word) {
             // their room: a word of a long list then costs no growing.
             taken_.text.swap(nested_.back().word.text);
             taken_.quoted.swap(nested_.back().word.quoted);
-            const auto pattern = taken_.pattern();
-            if (pattern.unquoted(0, '@') && enter_response_file(taken_.text)) continue;
-            if (is_pattern(pattern) && take_matches(taken_)) continue;
+            if (taken_.pattern().unquoted(0, '@') && enter_response_file(taken_.text)) continue;
+            if (expand(taken_)) continue;
             if (copied(taken_.text, word)) return true;
             continue;
         }
-        if (next_argument_ >= argc_) return false;
-        if (!copied(argv_[next_argument_++], word)) continue;
+        if (!next_argument(word)) return false;
         if (word.starts_with('@') && enter_response_file(word)) continue;
+        if (!platform_words_.empty() && expand_argument(word)) continue;
         return true;
     }
+}
+
+bool argument_words::next_argument(std::string& word) {
+    for (;;) {
+        if (next_platform_word_ < platform_words_.size()) {
+            word.swap(platform_words_[next_platform_word_++]);
+            return true;
+        }
+        if (next_argument_ >= argc_) return false;
+        if (copied(argv_[next_argument_++], word)) return true;
+    }
+}
+
+// The platform's words are no shell's: their patterns are the program's to expand.
+bool argument_words::expand_argument(const std::string& word) {
+    if (!with_memory([&] {
+            taken_.text.assign(word);
+            taken_.quoted.assign(word.size(), 0);
+        })) {
+        warn(err_, "not enough memory for: ", outside{word});
+        return true;  // the word is spent
+    }
+    return expand(taken_);
+}
+
+// Whether `word` is a pattern, by the platform's wildcards, that is replaced
+// by the names it matches.
+bool argument_words::expand(response_word& word) {
+    apply_platform_wildcards(word.text, word.quoted);
+    return is_pattern(word.pattern()) && take_matches(word);
 }
 
 std::int64_t argument_words::word_source::read_start() {

@@ -20,12 +20,13 @@ namespace tunepeek {
 // each "@file" word replaced by the words of that response file. Inside a
 // response file (and a command line that the platform hands over as one
 // text) an unquoted pattern is replaced by the names it matches and "@file"
-// words nest. Words are produced one at a time and response files are read
-// in pieces of a fixed size, so a long list costs no more memory than a
-// short one; only the names of one pattern are held at once, for sorting.
-// A response file's text is what its mark says (words/list_text.hpp) and
-// ends at a zero byte, or at Ctrl-Z where the platform says so. Problems
-// are reported to `err`.
+// words nest; so are the patterns among the words that the platform makes
+// of its command line by its own rules (Windows). Words are produced one at
+// a time and response files are read in pieces of a fixed size, so a long
+// list costs no more memory than a short one; only the names of one pattern
+// are held at once, for sorting. A response file's text is what its mark
+// says (words/list_text.hpp) and ends at a zero byte, or at Ctrl-Z where
+// the platform says so. Problems are reported to `err`.
 class argument_words {
 public:
     argument_words(int argc, char** argv, sink& err);
@@ -57,6 +58,11 @@ private:
         bool next_piece();
     };
     bool copied(std::string_view text, std::string& word);
+    // The next word of argv or of the platform's words; false when none is
+    // left. A word that cannot be copied is reported and passed over.
+    bool next_argument(std::string& word);
+    bool expand_argument(const std::string& word);
+    bool expand(response_word& word);
     bool next_word_of(word_source& source);
     bool enter_response_file(const std::string& word);
     bool take_matches(const response_word& pattern);
@@ -68,6 +74,8 @@ private:
     int argc_;
     char** argv_;
     int next_argument_ = 1;
+    std::vector<std::string> platform_words_;  // where the program splits the command line by the platform's rules
+    std::size_t next_platform_word_ = 0;
     sink& err_;
     std::string command_line_;
     std::vector<word_source> nested_;    // the texts being read, outermost first

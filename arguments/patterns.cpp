@@ -88,6 +88,12 @@ std::size_t settled_length(written_pattern pattern, const name_rules& rules) {
     return 0;
 }
 
+void apply_platform_wildcards(std::string_view text, std::vector<std::uint8_t>& quoted) {
+    if (file_name_rules().pattern_wildcards == wildcards::unquoted) return;
+    quoted.resize(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) quoted[i] = text[i] != '*' && text[i] != '?';
+}
+
 bool add_matching_names(written_pattern pattern, name_list& names) {
     const auto rules = file_name_rules();
     const auto settled = settled_length(pattern, rules);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "platform/folders.hpp"
 #include "platform/memory.hpp"
@@ -26,5 +29,10 @@ std::size_t settled_length(written_pattern pattern, const name_rules& rules);
 // separators and roots; separators are kept as written, quoted or not.
 // False when the memory for the names cannot be had.
 bool add_matching_names(written_pattern pattern, name_list& names);
+
+// Marks as quoted, in `quoted` (a flag for each byte of `text`), the bytes
+// that the platform's wildcards (name_rules::pattern_wildcards) take as
+// themselves, so that the matcher reads the word as the platform does.
+void apply_platform_wildcards(std::string_view text, std::vector<std::uint8_t>& quoted);
 
 }  // namespace tunepeek

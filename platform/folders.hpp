@@ -6,6 +6,12 @@
 
 namespace tunepeek {
 
+// Which bytes of a pattern are wildcards.
+enum class wildcards {
+    unquoted,           // "*", "?" and "[" where they stand outside quotes (POSIX, MS-DOS)
+    star_and_question,  // "*" and "?" quoted or not, "[" a character of names (Windows)
+};
+
 // How the platform's file system writes and compares names.
 struct name_rules {
     // Where letters match regardless of case: whether the characters at the
@@ -19,6 +25,7 @@ struct name_rules {
     // may stand in front of a path.
     bool network_roots;
     std::size_t longest_name;     // no name (a path) that the file system takes is longer
+    wildcards pattern_wildcards = wildcards::unquoted;
 };
 name_rules file_name_rules();
 

@@ -31,7 +31,9 @@ struct terminal_character {
 
 // The character at the front of `text` (never empty), each platform by its
 // own terminals. POSIX: by the locale that the environment names (LC_ALL,
-// LC_CTYPE, LANG), as other tools show names there.
+// LC_CTYPE, LANG), as other tools show names there. Windows: as the
+// console is handed characters, UTF-8 or else the user's ANSI code page,
+// whatever the console's own code page.
 terminal_character terminal_character_at(std::string_view text);
 
 // Writes all of `text`, each newline as the platform's text streams end a

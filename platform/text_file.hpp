@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "words/words.hpp"
 
@@ -72,5 +73,10 @@ list_rules text_file_rules();
 // the platform hands it over so (Windows); nothing where the start-up or
 // the shell has made the words already (POSIX).
 std::optional<std::string> command_line_text();
+
+// The command line's words where the platform's own conventions make them
+// and the program takes the line apart itself by those (Windows), its
+// patterns left to the program; nothing elsewhere.
+std::optional<std::vector<std::string>> command_line_words();
 
 }  // namespace tunepeek

@@ -161,13 +161,16 @@ TEST_F(program, response_files_give_their_words_in_place) {
     const std::string bc = "File   : dir/b c.mp3 (8K, 0:01s)\nInfo   : MPEG ver 2.0 layer 3, freq 22050Hz, KBit/s 64, Mono\n\n";
     const std::string y = "File   : dir/Y.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n";
     const std::string z = "File   : dir/z.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n";
-    EXPECT_EQ(run({"-v", "@outer.list", "a.mp3"}),
-              (result{bc + a + y + bc + z + a + "Total  : 6 files 80K 0:06s\n",
-                      "tunepeek: unable to open input file: *.mp3\n"
-                      "tunepeek: unable to open input file: @inner.list\n"
-                      "tunepeek: unable to open input file: @missing.list\n"
-                      "tunepeek: unable to open input file: no*.match\n",
-                      0}));
+    // On Windows a quoted "*" is a wildcard still: names hold none.
+    const auto got = run({"-v", "@outer.list", "a.mp3"});
+    const std::string unopened = "tunepeek: unable to open input file: @inner.list\n"
+                                 "tunepeek: unable to open input file: @missing.list\n"
+                                 "tunepeek: unable to open input file: no*.match\n";
+    if (on_windows())
+        EXPECT_EQ(got, (result{bc + a + a + y + bc + z + a + "Total  : 7 files 96K 0:07s\n", unopened, 0}));
+    else
+        EXPECT_EQ(got, (result{bc + a + y + bc + z + a + "Total  : 6 files 80K 0:06s\n",
+                               "tunepeek: unable to open input file: *.mp3\n" + unopened, 0}));
 }
 
 // Quotes keep literal only what they enclose: an unquoted pattern
@@ -179,18 +182,27 @@ TEST_F(program, quotes_in_response_files_hold_only_what_they_enclose) {
     write_text("my list.txt", "a.mp3\n");
     write_text("list", "\"My Music\"/*.mp3 \"[ab]\"* [ab].mp3 @\"my list.txt\" \"@my list.txt\" '@'list \"*\".mp3\n");
     const auto entry = [](const std::string& name) { return "File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n"; };
-    EXPECT_EQ(run({"@list"}),
-              (result{entry("My Music/a.mp3") + entry("My Music/b.mp3") + entry("[ab].mp3") + entry("a.mp3") +
-                          entry("b.mp3") + entry("a.mp3") + "Total  : 6 files 96K 0:06s\n",
-                      "tunepeek: unable to open input file: @my list.txt\n"
-                      "tunepeek: unable to open input file: @list\n"
-                      "tunepeek: unable to open input file: *.mp3\n",
-                      0}));
+    const auto got = run({"@list"});
+    const std::string unopened = "tunepeek: unable to open input file: @my list.txt\n"
+                                 "tunepeek: unable to open input file: @list\n";
+    // On Windows "[" is a character of names, and "*" a wildcard quoted or not.
+    if (on_windows())
+        EXPECT_EQ(got, (result{entry("My Music/a.mp3") + entry("My Music/b.mp3") + entry("[ab].mp3") +
+                                   entry("[ab].mp3") + entry("a.mp3") + entry("[ab].mp3") + entry("a.mp3") +
+                                   entry("b.mp3") + "Total  : 8 files 128K 0:08s\n",
+                               unopened, 0}));
+    else
+        EXPECT_EQ(got, (result{entry("My Music/a.mp3") + entry("My Music/b.mp3") + entry("[ab].mp3") + entry("a.mp3") +
+                                   entry("b.mp3") + entry("a.mp3") + "Total  : 6 files 96K 0:06s\n",
+                               unopened + "tunepeek: unable to open input file: *.mp3\n", 0}));
 }
 
 TEST_F(program, command_line_words_are_not_expanded_again) {
     write("a.mp3", one_second + no_tag);
-    EXPECT_EQ(run({"*.mp3"}), (result{"", "tunepeek: unable to open input file: *.mp3\n", 0}));
+    // (Windows has no quoting that keeps a "*" from being a wildcard.)
+    if (!on_windows()) {
+        EXPECT_EQ(run({"*.mp3"}), (result{"", "tunepeek: unable to open input file: *.mp3\n", 0}));
+    }
     // An "@" word naming no readable file, a folder included, is a file name.
     fs::create_directory(folder / "dir");
     EXPECT_EQ(run({"@nothing", "@dir", "@"}),
@@ -322,6 +334,7 @@ TEST_F(program, tag_bytes_reach_a_file_unchanged_but_for_newlines) {
 }
 
 TEST_F(program, command_line_words_are_split_and_their_patterns_expanded) {
+    if (on_windows()) GTEST_SKIP() << "the line is one for a POSIX shell; Windows' own: the windows_ cases";
     for (const char* name : {"a.mp3", "b.mp3", "c d.mp3", "Z.mp3", "[x.mp3", ".hidden.mp3", "dir/x.mp3",
                              "dir/.y.mp3", "dir/sub/z.mp3"})
         write(name, one_second + no_tag);
@@ -342,8 +355,9 @@ TEST_F(program, command_line_words_are_split_and_their_patterns_expanded) {
 }
 
 // The same on a command line: where the shell makes the words (POSIX) it
-// follows these rules too, and the Windows program follows them itself.
+// follows these rules too.
 TEST_F(program, quotes_on_the_command_line_hold_only_what_they_enclose) {
+    if (on_windows()) GTEST_SKIP() << "the line is one for a POSIX shell; Windows' own: the windows_ cases";
     for (const char* name : {"My Music/a.mp3", "My Music/b.mp3", "[ab].mp3", "a.mp3"})
         write(name, one_second + no_tag);
     write_text("my list.txt", "a.mp3\n");
@@ -352,42 +366,181 @@ TEST_F(program, quotes_on_the_command_line_hold_only_what_they_enclose) {
               (result{entry("My Music/a.mp3") + entry("My Music/b.mp3") + entry("[ab].mp3") + entry("a.mp3") +
                           "Total  : 4 files 64K 0:04s\n",
                       "tunepeek: unable to open input file: *.mp3\n", 0}));
-    // The shell leaves no trace of quotes around an "@"; the Windows program keeps the word a name.
-    if (on_windows()) {
-        EXPECT_EQ(run_line("\"@my list.txt\" '@'x"),
-                  (result{"", "tunepeek: unable to open input file: @my list.txt\n"
-                              "tunepeek: unable to open input file: @x\n", 0}));
+}
+
+// The entries of the files named, each a second of silence without a tag,
+// in order, and their totals where there are several (exact for up to 23).
+std::string listing_of(const std::vector<std::string>& names) {
+    std::string text;
+    for (const auto& name : names) text += "File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n";
+    const auto count = std::to_string(names.size());
+    if (names.size() > 1)
+        text += "Total  : " + count + " files " + std::to_string(16 * names.size()) + "K 0:" +
+                (names.size() < 10 ? "0" : "") + count + "s\n";
+    return text;
+}
+
+// The console shows characters whatever its code page ("chcp"): valid
+// UTF-8 as what it is, other bytes as the user's ANSI code page has them
+// (Windows-1252 here, 1251 for Cyrillic), which is what Windows taggers
+// wrote; controls masked after decoding. A pipe still gets the bytes.
+TEST_F(program, windows_the_console_shows_characters_whatever_its_code_page) {
+    if (!on_windows()) GTEST_SKIP() << "the Windows console";
+    // Latin-1 "Björk" and "Sigur Rós"; "›" in Windows-1252, CSI in ISO 8859-1; CSI in UTF-8.
+    write("Été.mp3", one_second + id3v1_tag({"Bj\xf6rk \x9b[2J", "Sigur R\xf3s \xc2\x9b[2J", "", "", "", 0, 255}));
+    const auto listing = [](const std::string& title, const std::string& artist) {
+        return "File   : Été.mp3 (16K, 0:01s)\n" + mpeg1_info + "Artist : " + artist + "\nTitle  : " + title +
+               "\n\n";
+    };
+    EXPECT_EQ(run({"Été.mp3"}), (result{listing("Bj\xf6rk \x9b[2J", "Sigur R\xf3s \xc2\x9b[2J"), "", 0}));
+    for (const char* code_page : {"437", "850", "65001"}) {
+        auto how = launcher::on_terminals();
+        how.environment = {{"TUNEPEEK_CONSOLE_CODE_PAGE", code_page}};
+        EXPECT_EQ(run({"Été.mp3", "Ünknown.mp3"}, how),
+                  (result{listing("Björk ›[2J", "Sigur Rós ?[2J") + "tunepeek: unable to open input file: Ünknown.mp3\n",
+                          "", 0}))
+            << "code page " << code_page;
     }
 }
 
+// A Russian user's settings, for a run with `how`: Wine takes the user's
+// locale from the POSIX one, which must exist to give the terminal UTF-8,
+// so it is made here. False where it cannot be (no localedef or no ru_RU
+// source: Debian's locales).
+bool as_a_russian_user(const fs::path& folder, launcher::options& how) {
+    const auto locales = folder / "locales";
+    fs::create_directory(locales);
+    const std::string make = "localedef -i ru_RU -f UTF-8 '" + (locales / "ru_RU.UTF-8").string() + "' 2>/dev/null";
+    if (std::system(make.c_str()) != 0) return false;
+    how.environment.push_back({"LC_ALL", "ru_RU.UTF-8"});
+    how.environment.push_back({"LOCPATH", locales.string()});
+    return true;
+}
+
+TEST_F(program, windows_the_console_shows_a_russian_users_tags_as_windows_1251) {
+    if (!on_windows()) GTEST_SKIP() << "the Windows console";
+    // "Привет" in Windows-1251.
+    write("Привет.mp3", one_second + id3v1_tag({"\xcf\xf0\xe8\xe2\xe5\xf2", "", "", "", "", 0, 255}));
+    auto how = launcher::on_terminals();
+    if (!as_a_russian_user(folder, how)) GTEST_SKIP() << "no ru_RU locale can be made (Debian: locales)";
+    how.environment.push_back({"TUNEPEEK_CONSOLE_CODE_PAGE", ""});
+    for (const char* code_page : {"866", "65001"}) {
+        how.environment.back().second = code_page;
+        EXPECT_EQ(run({"Привет.mp3"}, how),
+                  (result{"File   : Привет.mp3 (16K, 0:01s)\n" + mpeg1_info + "Title  : Привет\n\n", "", 0}))
+            << "code page " << code_page;
+    }
+}
+
+// The system's words for a failed write, in the user's language, reach the
+// console as characters at its OEM code page.
+TEST_F(program, windows_a_system_error_text_shows_on_the_console) {
+    if (!on_windows()) GTEST_SKIP() << "the Windows console";
+    write("a.mp3", one_second + no_tag);
+    const struct full_disk {
+        int fd = ::open("/dev/full", O_WRONLY);
+        ~full_disk() {
+            if (fd >= 0) ::close(fd);
+        }
+    } full;
+    ASSERT_GE(full.fd, 0);
+    auto how = launcher::out_to(full.fd);
+    how.terminals = true;
+    how.environment = {{"TUNEPEEK_CONSOLE_CODE_PAGE", "866"}};
+    if (!as_a_russian_user(folder, how)) GTEST_SKIP() << "no ru_RU locale can be made (Debian: locales)";
+    EXPECT_EQ(run({"a.mp3"}, how), (result{"", "tunepeek: write error on standard output: Диск полностью заполнен\n", 1}));
+}
+
+// The folder as Windows names it under Wine, whose drive Z: is the POSIX root.
+std::string windows_path(const fs::path& folder) {
+    std::string path = "Z:" + folder.string();
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+// The words of the Windows command line are the C runtime's: double quotes
+// group, a backslash is itself but before a double quote, an apostrophe is
+// an ordinary character; the C runtime leaves no trace of quotes, so a
+// quoted "@" word reads a response file. "*" and "?" are wildcards, quoted
+// or not, there and in response files; "[" is a character of names.
 TEST_F(program, windows_words_quotes_cases_and_devices) {
     if (!on_windows()) GTEST_SKIP() << "on POSIX the shell makes the words, and names keep their case";
     write("Song.MP3", one_second + no_tag);
     write("Song.mp3x", one_second + no_tag);  // its short name ends in .MP3
+    write("it's.mp3", one_second + no_tag);
+    write("[a].mp3", one_second + no_tag);
     write_text("list", "Song.MP3\r\n");        // as Windows programs write lines
-    const std::string song = "File   : Song.MP3 (16K, 0:01s)\n" + mpeg1_info + "\n";
+    // A response file's quotes, single ones among them; its patterns.
+    write_text("my list", "\"it's.mp3\" '[*' \"?ong.*\" [ab].mp3\r\n");
     // Names are found regardless of case, and so are patterns matched; a
-    // quoted "@" word is a name; a device is no file; an open quote runs to the end.
-    EXPECT_EQ(run_line("*.mp3 s[n-p]NG.mp? @list \"@list\" NUL 'x  y"),
-              (result{song + song + song + "Total  : 3 files 48K 0:03s\n",
-                      "tunepeek: unable to open input file: @list\n"
+    // device is no file; an open quote runs to the end.
+    EXPECT_EQ(run_line("*.MP3 \"s*.mp3\" s[n-p]NG.mp? [a].mp3 @list \"@list\" \"@my list\" it's.mp3 NUL 'a b' \"x  y"),
+              (result{listing_of({"Song.MP3", "[a].mp3", "it's.mp3", "Song.MP3", "[a].mp3", "Song.MP3", "Song.MP3",
+                                  "it's.mp3", "[a].mp3", "Song.MP3", "Song.mp3x", "it's.mp3"}),
+                      "tunepeek: unable to open input file: s[n-p]NG.mp?\n"
+                      "tunepeek: unable to open input file: [ab].mp3\n"
                       "tunepeek: unable to open input file: NUL\n"
+                      "tunepeek: unable to open input file: 'a\n"
+                      "tunepeek: unable to open input file: b'\n"
                       "tunepeek: unable to open input file: x  y\n",
                       0}));
 }
 
-TEST_F(program, names_in_every_script_are_opened_found_and_printed_as_they_are) {
-    const std::string russian = "Привет.mp3", greek = "Γειά σου.mp3",
-                      japanese = "音楽.mp3", french = "Été.mp3";
-    for (const auto& name : {russian, greek, japanese, french}) write(name, one_second + no_tag);
-    const auto entry = [](const std::string& name) {
-        return "File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n";
+// What a Windows user types or drops, as the line that each launcher hands
+// over. cmd passes what was typed, character for character. PowerShell takes
+// its own quotes off and puts double quotes around a word with a blank, and
+// nothing else for these words: PowerShell 5 and 7 hand over the same lines
+// (they differ for a word with a double quote, which no name holds, or one
+// that ends in a backslash, which names a folder). Explorer, for files
+// dropped on the program, gives each one's full path, in double quotes
+// where it holds a blank.
+TEST_F(program, windows_lines_of_cmd_powershell_and_explorer) {
+    if (!on_windows()) GTEST_SKIP() << "Windows launchers' command lines";
+    for (const char* name : {"My Music/a.mp3", "My Music/b.mp3", "Don't.mp3", "Don't Stop.mp3", "My Song.mp3",
+                             "plain.mp3", "Live[2001].mp3", "Live2.mp3"})
+        write(name, one_second + no_tag);
+    const std::string at = windows_path(folder) + "\\";
+    const struct {
+        const char* typed;
+        std::string line;
+        std::vector<std::string> listed;
+        std::string unopened = {};  // the name that an "unable to open" gives, if any
+    } cases[] = {
+        {"cmd, PowerShell 5 and 7: tunepeek \"<folder>\\My Music\\*.mp3\" (PowerShell: or in '')",
+         "\"" + at + "My Music\\*.mp3\"", {at + "My Music\\a.mp3", at + "My Music\\b.mp3"}},
+        {"cmd, PowerShell 5 and 7: tunepeek \"My Music\\*.mp3\"", "\"My Music\\*.mp3\"",
+         {"My Music\\a.mp3", "My Music\\b.mp3"}},
+        {"cmd: tunepeek Don't.mp3", "Don't.mp3", {"Don't.mp3"}},
+        {"PowerShell 5 and 7: tunepeek \"Don't.mp3\" 'plain.mp3'", "Don't.mp3 plain.mp3", {"Don't.mp3", "plain.mp3"}},
+        {"cmd, PowerShell 5 and 7: tunepeek \"Don't Stop.mp3\" plain.mp3", "\"Don't Stop.mp3\" plain.mp3",
+         {"Don't Stop.mp3", "plain.mp3"}},
+        {"Explorer: My Song.mp3, Don't.mp3 and plain.mp3 dropped on tunepeek.exe",
+         "\"" + at + "My Song.mp3\" " + at + "Don't.mp3 " + at + "plain.mp3",
+         {at + "My Song.mp3", at + "Don't.mp3", at + "plain.mp3"}},
+        // Beside Live2.mp3, which a "[2001]" set would match.
+        {"cmd, PowerShell 5 and 7: tunepeek Live[2001].mp3", "Live[2001].mp3", {"Live[2001].mp3"}},
+        {"cmd, PowerShell 5 and 7: tunepeek Live[*", "Live[*", {"Live[2001].mp3"}},
+        {"Explorer: Live[2001].mp3 dropped on tunepeek.exe", at + "Live[2001].mp3", {at + "Live[2001].mp3"}},
+        // A folder, no file either way; PowerShell 5 does not double the backslash before its closing quote.
+        {"PowerShell 5: tunepeek 'My Music\\'", "\"My Music\\\"", {}, "My Music\""},
+        {"PowerShell 7: tunepeek 'My Music\\'", "\"My Music\\\\\"", {}, "My Music\\"},
     };
+    for (const auto& c : cases) {
+        const std::string unopened = c.unopened.empty() ? "" : "tunepeek: unable to open input file: " + c.unopened + "\n";
+        EXPECT_EQ(run_line(c.line), (result{listing_of(c.listed), unopened, 0})) << c.typed;
+    }
+}
+
+TEST_F(program, names_in_every_script_are_opened_found_and_printed_as_they_are) {
+    // Full-width quote and backslash, which a best-fit conversion to a code
+    // page would make '"' and "\\"; a character beyond 16 bits.
+    const std::string russian = "Привет.mp3", greek = "Γειά σου.mp3", japanese = "音楽.mp3", french = "Été.mp3",
+                      wide = "全角＂＼\U0001F3B5.mp3";
+    for (const auto& name : {russian, greek, japanese, french, wide}) write(name, one_second + no_tag);
     // By name, and by patterns (sorted byte by byte: Latin, Greek, Cyrillic, CJK).
-    EXPECT_EQ(run_line(russian + " '" + greek + "' *楽.mp3 ?*.mp3"),
-              (result{entry(russian) + entry(greek) + entry(japanese) + entry(french) + entry(greek) +
-                          entry(russian) + entry(japanese) + "Total  : 7 files 112K 0:07s\n",
-                      "", 0}));
+    EXPECT_EQ(run_line(russian + " \"" + greek + "\" " + wide + " *楽.mp3 ?*.mp3"),
+              (result{listing_of({russian, greek, wide, japanese, french, greek, russian, wide, japanese}), "", 0}));
 }
 
 TEST_F(program, windows_letters_of_every_script_match_regardless_of_case) {
@@ -397,11 +550,11 @@ TEST_F(program, windows_letters_of_every_script_match_regardless_of_case) {
     const auto entry = [](const std::string& name) {
         return "File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n";
     };
-    // Sets and ? still take one byte each: "[é]" is a set of two bytes.
-    EXPECT_EQ(run_line("é*.mp3 *Т.MP3 ΣΟΥ.* [é]t*"),
+    // "?" still takes one byte: "É" is two.
+    EXPECT_EQ(run_line("é*.mp3 *Т.MP3 ΣΟΥ.* ?t?.mp3"),
               (result{entry("Été.mp3") + entry("Привет.mp3") + entry("σου.mp3") +
                           "Total  : 3 files 48K 0:03s\n",
-                      "tunepeek: unable to open input file: [é]t*\n",
+                      "tunepeek: unable to open input file: ?t?.mp3\n",
                       0}));
 }
 
@@ -413,14 +566,6 @@ TEST_F(program, windows_the_console_is_a_terminal_shown_in_order_and_masked) {
     EXPECT_EQ(run({"a.mp3", "no\x1bpe", "a.mp3"}, launcher::on_terminals()),
               (result{entry + "tunepeek: unable to open input file: no?pe\n" + entry + "Total  : 2 files 32K 0:02s\n",
                       "", 0}));
-}
-
-// The folder as Windows names it under Wine, whose drive Z: is the POSIX root.
-std::string windows_path(const fs::path& folder) {
-    std::string path = "Z:" + folder.string();
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
 }
 
 TEST_F(program, windows_patterns_expand_after_the_long_and_device_prefixes) {

@@ -1,7 +1,8 @@
 # The POSIX build's suites (tests/CMakeLists.txt includes this file).
 include(GoogleTest)
 
-# The pure core and the per-file sequence, on bytes and files held in memory.
+# The pure core and the per-file sequence, on bytes and files held in memory,
+# and the Windows member's pure text rules.
 add_executable(unit_tests
   header_test.cpp
   stream_test.cpp
@@ -12,7 +13,9 @@ add_executable(unit_tests
   name_list_test.cpp
   list_file_test.cpp
   sink_test.cpp
-  console_test.cpp)
+  console_test.cpp
+  windows_text_test.cpp
+  ${PROJECT_SOURCE_DIR}/platform/windows/command_line.cpp)
 if(TUNEPEEK_READ_AHEAD)
   target_sources(unit_tests PRIVATE read_ahead_test.cpp)
 endif()

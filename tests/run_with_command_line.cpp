@@ -1,14 +1,16 @@
 // Runs the tunepeek.exe beside this program (or PROGRAM_BESIDE) with the
 // command line given as this program's one argument, character for
 // character. Wine builds a command line from POSIX arguments by quoting
-// them with backslash escapes, by rules that tunepeek does not follow;
-// this program's own C runtime
-// undoes exactly that quoting, so the words reach tunepeek as the tests
-// wrote them. The line is handed on in UTF-16, as Windows keeps it, so that
-// tunepeek's own code page decides what its narrow form holds.
+// each of them, so a test could not hand tunepeek a line as cmd,
+// PowerShell or Explorer make it; this program's own C runtime undoes
+// exactly that quoting, and its one argument is the line the test wrote.
+// The line is handed on in UTF-16, as Windows keeps it.
+// TUNEPEEK_CONSOLE_CODE_PAGE, where set, is the console's code page for
+// the run, as "chcp" sets it.
 
 #include <windows.h>
 
+#include <cwchar>
 #include <string>
 
 // The program it runs; the build makes one of these for each program.
@@ -29,6 +31,12 @@ int wmain(int argc, wchar_t** argv) {
     std::wstring program(self, length);
     program.replace(program.find_last_of(L"\\/") + 1, std::wstring::npos, PROGRAM_BESIDE);
     std::wstring command_line = std::wstring(L"tunepeek ") + argv[1];
+    wchar_t code_page[16];
+    const DWORD code_page_length = ::GetEnvironmentVariableW(L"TUNEPEEK_CONSOLE_CODE_PAGE", code_page, 16);
+    if (code_page_length > 0 && code_page_length < 16) {
+        const auto number = static_cast<UINT>(std::wcstoul(code_page, nullptr, 10));
+        if (!::SetConsoleOutputCP(number) || !::SetConsoleCP(number)) return 124;
+    }
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/folders.hpp"
+#include "platform/input_file.hpp"
 #include "platform/streams.hpp"
 #include "platform/windows/console_handle.hpp"
 #include "platform/windows/system_names.hpp"
@@ -90,11 +91,57 @@ TEST(windows_names, too_long_for_max_path_are_handed_over_whole) {
     EXPECT_TRUE(to_system_name(std::string("a\0b", 3)).text.empty());
 }
 
+// The console is handed characters: UTF-8 where the bytes are that, else
+// the user's ANSI code page's (Windows-1252 under Wine's English locale);
+// controls are not shown, whichever way they came.
+TEST(windows_terminal, shows_characters_but_controls_after_decoding) {
+    DWORD code_page = 0;
+    ::GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+                      reinterpret_cast<wchar_t*>(&code_page), sizeof code_page / sizeof(wchar_t));
+    if (code_page != 1252) GTEST_SKIP() << "the cases are Windows-1252's; this user's code page is " << code_page;
+    const struct {
+        std::string text;
+        std::size_t length;
+        bool shown;
+    } cases[] = {
+        {"a", 1, true},
+        {"\x1b[", 1, false},         {"\r", 1, false},  {"\x7f", 1, false},
+        {"\xc3\xa9t", 2, true},       // e acute in UTF-8
+        {"\xe9\x9f\xb3", 3, true},    // a CJK character
+        {"\xc2\x9b[", 2, false},      // CSI in UTF-8
+        {"\xf6rk", 1, true},          // o umlaut in Windows-1252
+        {"\x9b[", 1, true},           // a single guillemet there, no CSI
+        {"\xc3", 1, true},            // UTF-8 cut short: A tilde
+    };
+    for (const auto& c : cases) {
+        const auto character = terminal_character_at(c.text);
+        EXPECT_EQ(character.length, c.length) << testing::PrintToString(c.text);
+        EXPECT_EQ(character.printable, c.shown) << testing::PrintToString(c.text);
+    }
+}
+
+// A file whose data is elsewhere (a cloud file's placeholder, a file in
+// remote storage) is not opened to be listed: reading would fetch it.
+TEST(windows_files, whose_data_is_not_here_are_not_opened) {
+    wchar_t folder[MAX_PATH], file_name[MAX_PATH];
+    ASSERT_NE(::GetTempPathW(MAX_PATH, folder), 0u);
+    ASSERT_NE(::GetTempFileNameW(folder, L"tp", 0, file_name), 0u);
+    const std::string name = from_system_name(file_name);
+    EXPECT_TRUE(input_file::open(name).has_value());
+    const bool kept = ::SetFileAttributesW(file_name, FILE_ATTRIBUTE_OFFLINE) &&
+                      (::GetFileAttributesW(file_name) & FILE_ATTRIBUTE_OFFLINE) != 0;
+    if (kept) {
+        EXPECT_FALSE(input_file::open(name).has_value());
+    }
+    ::SetFileAttributesW(file_name, FILE_ATTRIBUTE_NORMAL);
+    ::DeleteFileW(file_name);
+    if (!kept) GTEST_SKIP() << "this system keeps no offline attribute (Wine)";
+}
+
 TEST(windows_names, compare_letters_of_every_script_regardless_of_case) {
     const auto same_letter = file_name_rules().same_letter;
     ASSERT_NE(same_letter, nullptr);
-    // The program's code page is UTF-8 (its manifest).
-    ASSERT_EQ(::GetACP(), static_cast<UINT>(CP_UTF8));
+    // Whatever the code page: names are the program's UTF-8.
     const struct {
         std::string a, b;
         bool same;

@@ -60,5 +60,6 @@ list_rules text_file_rules() { return {true, false, nullptr}; }
 // DOS hands over the command tail, what followed the program's name, as
 // one text: the program takes it apart by the word rules of response files.
 std::optional<std::string> command_line_text() { return std::string(dos::command_tail()); }
+std::optional<std::vector<std::string>> command_line_words() { return std::nullopt; }
 
 }  // namespace tunepeek

@@ -47,5 +47,6 @@ list_rules text_file_rules() { return {false, true, nullptr}; }
 
 // The shell has made the words, and expanded the patterns among them.
 std::optional<std::string> command_line_text() { return std::nullopt; }
+std::optional<std::vector<std::string>> command_line_words() { return std::nullopt; }
 
 }  // namespace tunepeek

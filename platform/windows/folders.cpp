@@ -3,43 +3,39 @@
 #include <windows.h>
 
 #include "platform/windows/system_names.hpp"
+#include "platform/windows/wide_text.hpp"
 
 namespace tunepeek {
 namespace {
 
-// The length of the character that `text` begins with, in the active code page.
-std::size_t character_length(std::string_view text) {
-    static const UINT code_page = ::GetACP();
-    const auto lead = static_cast<unsigned char>(text[0]);
-    std::size_t length = 1;
-    if (code_page == CP_UTF8) length = utf8_sequence_length(lead);
-    else if (::IsDBCSLeadByteEx(code_page, lead)) length = 2;
-    return length <= text.size() ? length : 1;
-}
-
 // Letters compare as the file system compares names: by Windows' own
 // case mapping of their UTF-16 form, so "é" matches "É" as "e" matches "E".
-// Bytes that are no character of the code page compare as bytes.
+// Bytes that begin no character compare as bytes.
 bool same_letter(std::string_view a, std::string_view b, std::size_t& a_length, std::size_t& b_length) {
     a_length = b_length = 1;
-    const auto first_a = static_cast<unsigned char>(a[0]), first_b = static_cast<unsigned char>(b[0]);
-    if (first_a < 0x80 && first_b < 0x80) return same_ascii_letter(a, b, a_length, b_length);
-    const std::size_t length_a = character_length(a), length_b = character_length(b);
-    wchar_t wide_a[2], wide_b[2];
-    const int count_a = ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, a.data(), static_cast<int>(length_a), wide_a, 2);
-    const int count_b = ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, b.data(), static_cast<int>(length_b), wide_b, 2);
-    if (count_a <= 0 || count_b <= 0) return first_a == first_b;
-    if (::CompareStringOrdinal(wide_a, count_a, wide_b, count_b, TRUE) != CSTR_EQUAL) return false;
-    a_length = length_a;
-    b_length = length_b;
+    if (static_cast<unsigned char>(a[0]) < 0x80 && static_cast<unsigned char>(b[0]) < 0x80)
+        return same_ascii_letter(a, b, a_length, b_length);
+    const auto first_a = utf8_character_at(a, true), first_b = utf8_character_at(b, true);
+    std::wstring wide_a, wide_b;  // a character or two: no allocation
+    if (first_a.length == 0 || first_b.length == 0 || !append_utf16(a.substr(0, first_a.length), wide_a) ||
+        !append_utf16(b.substr(0, first_b.length), wide_b))
+        return a[0] == b[0];
+    if (::CompareStringOrdinal(wide_a.data(), static_cast<int>(wide_a.size()), wide_b.data(),
+                               static_cast<int>(wide_b.size()), TRUE) != CSTR_EQUAL)
+        return false;
+    a_length = first_a.length;
+    b_length = first_b.length;
     return true;
 }
 
 }  // namespace
 
 // Names are found regardless of case, "/" and "\" both separate, a drive or
-// a network root may lead.
-name_rules file_name_rules() { return {same_letter, "/\\", true, true, 64 * 1024}; }
+// a network root may lead. Names hold no "*", "?" or '"' but may hold "[":
+// the C runtime leaves no trace of quotes, and users type "Live[2001].mp3".
+name_rules file_name_rules() {
+    return {same_letter, "/\\", true, true, 64 * 1024, wildcards::star_and_question};
+}
 
 // The folder's entries are all listed ("*") and matched by the program:
 // FindFirstFileW's own pattern knows no [set] and also tries the short 8.3

@@ -11,18 +11,28 @@ namespace {
 
 HANDLE handle_of(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
+// A file whose data is not on this computer (a cloud file's placeholder, a
+// file moved to remote storage) is one that cannot be opened: reading it
+// would fetch it, and listing a synced folder would download it whole.
+// (FILE_ATTRIBUTE_RECALL_ON_DATA_ACCESS, of Windows 10 1709, is not in
+// every MinGW's headers.)
+constexpr DWORD recall_on_data_access = 0x00400000;
+constexpr DWORD data_elsewhere = recall_on_data_access | FILE_ATTRIBUTE_OFFLINE;
+
 }  // namespace
 
 std::optional<input_file> input_file::open(const std::string& name) {
-    const HANDLE handle = open_to_read(name);
+    // Read at its two ends, not through: the counterpart of POSIX_FADV_RANDOM.
+    const HANDLE handle = open_to_read(name, FILE_FLAG_RANDOM_ACCESS);
     if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
     // What was opened is checked again: a name can lead elsewhere by now.
-    LARGE_INTEGER size{};
-    if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileSizeEx(handle, &size)) {
+    BY_HANDLE_FILE_INFORMATION status{};
+    if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &status) ||
+        (status.dwFileAttributes & data_elsewhere) != 0) {
         ::CloseHandle(handle);
         return std::nullopt;
     }
-    return input_file(reinterpret_cast<std::intptr_t>(handle), size.QuadPart);
+    return input_file(reinterpret_cast<std::intptr_t>(handle), size_of(status));
 }
 
 input_file::~input_file() {

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include "platform/windows/wide_text.hpp"
+#include "words/utf16.hpp"
+
 namespace tunepeek {
 namespace {
 
@@ -27,10 +30,8 @@ bool into_file_system(std::wstring_view rest) {
 system_name to_system_name(const std::string& name) {
     system_name result{{}, false};
     if (name.empty() || name.size() > 0x7fffffff || name.find('\0') != std::string::npos) return result;
-    const int length = ::MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
-    if (length <= 0) return result;
-    std::wstring given(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), given.data(), length);
+    std::wstring given;
+    if (!append_utf16(name, given)) return result;  // no name the system could have
     // The console's own names open the console whatever the folder.
     if (same_ignoring_case(given, L"CONIN$") || same_ignoring_case(given, L"CONOUT$")) {
         result.device = true;
@@ -64,22 +65,16 @@ system_name to_system_name(const std::string& name) {
     return result;
 }
 
-HANDLE open_to_read(const std::string& name) {
+HANDLE open_to_read(const std::string& name, DWORD flags) {
     const auto system = to_system_name(name);
     if (system.text.empty() || system.device) return INVALID_HANDLE_VALUE;
     // A folder does not open without backup semantics.
     return ::CreateFileW(system.text.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
 }
 
 std::string from_system_name(std::wstring_view name) {
-    if (name.empty() || name.size() > 0x7fffffff) return {};
-    const int wide = static_cast<int>(name.size());
-    const int length = ::WideCharToMultiByte(CP_ACP, 0, name.data(), wide, nullptr, 0, nullptr, nullptr);
-    if (length <= 0) return {};
-    std::string bytes(static_cast<std::size_t>(length), '\0');
-    ::WideCharToMultiByte(CP_ACP, 0, name.data(), wide, bytes.data(), length, nullptr, nullptr);
-    return bytes;
+    return wtf8_from_utf16(name);
 }
 
 }  // namespace tunepeek

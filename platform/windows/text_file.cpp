@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/windows/command_line.hpp"
 #include "platform/windows/system_names.hpp"
 #include "words/utf16.hpp"
 
@@ -40,10 +41,9 @@ std::optional<text_file> text_file::open(const std::string& name) {
         ::CloseHandle(handle);
         return std::nullopt;
     }
-    const auto size = static_cast<std::int64_t>(std::uint64_t{status.nFileSizeHigh} << 32 | status.nFileSizeLow);
     const file_identity identity{status.dwVolumeSerialNumber,
                                  std::uint64_t{status.nFileIndexHigh} << 32 | status.nFileIndexLow};
-    return text_file(reinterpret_cast<std::intptr_t>(handle), size, identity);
+    return text_file(reinterpret_cast<std::intptr_t>(handle), size_of(status), identity);
 }
 
 text_file::~text_file() {
@@ -62,21 +62,11 @@ std::int64_t text_file::read(std::span<char> into) {
 // Windows' editors and cmd's COPY end a text at Ctrl-Z, as MS-DOS did.
 list_rules text_file_rules() { return {true, true, read_unmarked_word}; }
 
-// The program takes its command line apart itself, by the rules of a
-// response file's text: the C runtime's own splitting knows backslash
-// escapes but no single quotes, and expands no pattern by default. The
-// program's own name is delimited as the C runtime does it: by quotes when
-// it begins with one, else by white space.
-std::optional<std::string> command_line_text() {
-    const char* line = ::GetCommandLineA();
-    if (*line == '"') {
-        ++line;
-        while (*line != '\0' && *line != '"') ++line;
-        if (*line == '"') ++line;
-    } else {
-        while (*line != '\0' && *line != ' ' && *line != '\t') ++line;
-    }
-    return std::string(line);
+// The words by the C runtime's rules, as every Windows launcher quotes
+// them, from the line in UTF-16: no code page stands between.
+std::optional<std::string> command_line_text() { return std::nullopt; }
+std::optional<std::vector<std::string>> command_line_words() {
+    return split_command_line(from_system_name(::GetCommandLineW()));
 }
 
 }  // namespace tunepeek

@@ -14,7 +14,8 @@
 // words, and the CR LF its text streams write for each newline is checked
 // and turned back, so that every expected text serves both. On
 // pseudo-terminals the Windows program writes to a console, which Wine shows
-// on standard output's terminal: both streams arrive there in the order
+// on standard output's terminal (standard error's where standard output is
+// a descriptor of the test's): both streams arrive there in the order
 // written (so `err` stays empty), each write wrapped in the sequences that
 // hide and show the cursor, which are taken out.
 //
@@ -42,6 +43,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "windows_command_line.hpp"
 
 namespace launcher {
 
@@ -146,26 +149,6 @@ inline bool under_qemu() { return program_under_test().qemu; }
 inline bool reads_every_run_ahead() {
     const auto& command = program_under_test().command;
     return !command.empty() && command.back().ends_with("tunepeek_always_ahead");
-}
-
-// The Windows command line that the program takes apart into `args`: a word
-// with white space, a quote or a pattern character stands in double quotes
-// (a double quote itself in single ones), so it is taken literally as the
-// POSIX program takes its arguments. (An "@" word so quoted would be a name
-// there, not a response file; no test needs one.)
-inline std::string windows_command_line(const std::vector<std::string>& args) {
-    std::string line;
-    for (const auto& a : args) {
-        if (!line.empty()) line += ' ';
-        if (!a.empty() && a.find_first_of(" \t\n\v\f\r\"'*?[") == std::string::npos) {
-            line += a;
-            continue;
-        }
-        line += '"';
-        for (char c : a) line += c == '"' ? std::string("\"'\"'\"") : std::string(1, c);
-        line += '"';
-    }
-    return line;
 }
 
 // A text stream's bytes as the program wrote them: each newline arrived as
@@ -288,7 +271,10 @@ inline result run(const std::filesystem::path& folder, const std::vector<std::st
     r.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
     r.peak_memory_kib = usage.ru_maxrss;
     if (program.windows) {
-        if (how.terminals) r.out = from_console(r.out);
+        if (how.terminals) {
+            r.out = from_console(r.out);
+            r.err = from_console(r.err);
+        }
         r.out = from_text_stream(r.out);
         r.err = from_text_stream(r.err);
     }
