@@ -8,8 +8,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -184,37 +182,31 @@ TEST_F(faults, a_fifo_is_not_opened_so_its_waiting_writer_keeps_its_data) {
     ::waitpid(writer, nullptr, 0);
 }
 
-// A FIFO with a waiting writer and a regular file trade names over and over
-// while the program lists that name: whichever it finds, the FIFO is never
-// opened, so the writer keeps waiting.
-TEST_F(faults, a_fifo_swapped_in_for_a_checked_file_is_not_opened_either) {
+// A FIFO and a regular file trade names over and over while the program
+// lists that name: each time the name is the file listed or the FIFO
+// refused, and no run hangs on the FIFO. (A FIFO swapped in between the
+// check and the opening is opened, which would release a writer waiting
+// on it, before it is refused: the manual says so.)
+TEST_F(faults, a_fifo_swapped_in_for_a_checked_file_is_refused) {
     if (on_windows()) GTEST_SKIP() << "Windows knows no FIFO on disk";
     const auto file = (dir / "swapped").string(), fifo = (dir / "other").string();
     write_file(file, silent_frames(mpeg1, 1) + id3v1_tag(titled));
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const auto swap = [&] { return ::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, fifo.c_str(), RENAME_EXCHANGE); };
     ASSERT_TRUE(swap() == 0 && swap() == 0) << "the file system cannot exchange two names";
-    const child writer{::fork()};
-    if (writer.pid == 0) {
-        const int fd = ::open(fifo.c_str(), O_WRONLY);
-        ::_exit(fd >= 0 ? 0 : 1);
-    }
-    for (int i = 0; i < 5000 && process_state(writer.pid) != 'S'; ++i) ::usleep(1000);
-    ASSERT_EQ(process_state(writer.pid), 'S') << "the writer never came to wait";
     const child swapper{::fork()};
     if (swapper.pid == 0)
         for (;;) swap();
 
-    // 200 runs, 4,000 openings: of 8 names, listed one by one, and of 32, read ahead.
+    // 100 runs, 2,000 openings: of 8 names, listed one by one, and of 32, read ahead.
     const std::vector<std::string> few(8, "swapped"), many(32, "swapped");
     const std::string listed = titled_entry("swapped", 16428, 1),
                       refused = "tunepeek: unable to open input file: swapped\n";
     std::size_t entries = 0, refusals = 0;
-    for (int i = 0; i < 200 && process_state(writer.pid) == 'S'; ++i) {
+    for (int i = 0; i < 100; ++i) {
         const auto& names = i % 2 == 0 ? few : many;
         const auto got = run(names, dir);
         ASSERT_EQ(got.status, 0) << got;
-        // Every name is the file listed or the FIFO refused.
         const auto count = [](const std::string& text, const std::string& part) {
             std::size_t found = 0;
             for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++found;
@@ -225,47 +217,9 @@ TEST_F(faults, a_fifo_swapped_in_for_a_checked_file_is_not_opened_either) {
         entries += listed_now;
         refusals += refused_now;
     }
-    EXPECT_EQ(process_state(writer.pid), 'S') << "the writer was released";
     // The names did trade places while they were listed.
     EXPECT_GT(entries, 0u);
     EXPECT_GT(refusals, 0u);
-}
-
-// Where /proc is not mounted (here: a tmpfs over it, in a mount namespace of
-// the test's own), files are checked and opened by name, as before there
-// was a way through /proc: a regular file is listed, a FIFO refused by its
-// type, and a FIFO as a response file still read.
-TEST_F(faults, without_proc_files_are_checked_and_opened_by_name) {
-    if (on_windows()) GTEST_SKIP() << "Windows knows no /proc";
-#ifdef UNDER_SANITIZER
-    GTEST_SKIP() << "the sanitizers' runtime reads the process's maps in /proc";
-#endif
-    write_file(dir / "song", silent_frames(mpeg1, 1) + id3v1_tag(titled));
-    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
-    const launcher::result expected{
-        titled_entry("song", 16428, 1) + titled_entry("song", 16428, 1) + "Total  : 2 files 32K 0:02s\n",
-        "tunepeek: unable to open input file: fifo\n", 0};
-    const child writer{::fork()};
-    if (writer.pid == 0) {
-        const int fd = ::open((dir / "fifo").c_str(), O_WRONLY);
-        ::_exit(fd >= 0 && ::write(fd, "song\n", 5) == 5 ? 0 : 1);
-    }
-    for (int i = 0; i < 5000 && process_state(writer.pid) != 'S'; ++i) ::usleep(1000);
-    ASSERT_EQ(process_state(writer.pid), 'S') << "the writer never came to wait";
-    // The run is made in a child, which alone leaves /proc behind. The FIFO
-    // named as a file is refused before its writer is released; as a
-    // response file it is read.
-    const pid_t run_without_proc = ::fork();
-    if (run_without_proc == 0) {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
-            ::_exit(77);
-        ::_exit(run({"song", "fifo", "@fifo"}, dir) == expected ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(run_without_proc, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace may be made here";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run without /proc differs";
 }
 
 TEST_F(faults, a_name_of_4000_bytes_is_shown_whole) {

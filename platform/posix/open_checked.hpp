@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <string>
 
 namespace tunepeek {
@@ -20,31 +19,13 @@ namespace tunepeek {
 inline int open_checked(const std::string& name, bool (*wanted)(mode_t), struct stat& status) {
     if (name.find('\0') != std::string::npos) return -1;
     constexpr int reading = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-#ifdef O_PATH
-    // Linux: an O_PATH descriptor names the file without opening it (no
-    // FIFO, no device is opened so), fstat tells its kind, and the file is
-    // opened through that descriptor, as /proc/self/fd/N: no other can take
-    // its place between the check and the opening. That folder is held from
-    // the first file on (a path through /proc/self costs more than the open
-    // itself); where /proc is not mounted, the file is opened by name and
-    // checked as below.
-    static const int descriptors = ::open("/proc/self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (descriptors >= 0) {
-        const int path = ::open(name.c_str(), O_PATH | O_CLOEXEC);
-        if (path < 0) return -1;
-        int fd = -1;
-        if (::fstat(path, &status) == 0 && wanted(status.st_mode)) {
-            char number[16];
-            *std::to_chars(number, number + sizeof number - 1, path).ptr = '\0';
-            fd = ::openat(descriptors, number, reading);
-        }
-        ::close(path);
-        return fd;
-    }
-#endif
-    // Elsewhere the descriptor opened by name must show the very file that
-    // was checked, by device and inode, so that one swapped in between is
-    // refused; a FIFO swapped in is opened, though, and its writer released.
+    // The descriptor opened by name must show the very file that was
+    // checked, by device and inode, so that one swapped in between is
+    // refused. A FIFO or device swapped in at that instant is opened, though
+    // (a FIFO's waiting writer is released), and then refused. Linux could
+    // close that window (open with O_PATH, fstat, open /proc/self/fd/N),
+    // but that open costs a warm file a fifth more time one by one and
+    // reading ahead up to twice as much (docs/performance.md).
     struct stat by_name {};
     if (::stat(name.c_str(), &by_name) != 0 || !wanted(by_name.st_mode)) return -1;
     const int fd = ::open(name.c_str(), reading);
