@@ -18,9 +18,17 @@ argument_words::argument_words(int argc, char** argv, sink& err)
         source.identity = {~std::uint64_t{0}, ~std::uint64_t{0}};
         source.piece = command_line_;
         nested_.push_back(std::move(source));
-    } else if (auto words = command_line_words()) {
-        argc_ = 0;  // the platform's words take the place of argv
-        platform_words_ = std::move(*words);
+    } else {
+        // Windows splits its own command line: with no memory for its words
+        // the run has none, and says so.
+        std::optional<std::vector<std::string>> words;
+        if (!with_memory([&] { words = command_line_words(); })) {
+            argc_ = 0;
+            warn(err_, "not enough memory for: ", outside{std::string_view()});
+        } else if (words) {
+            argc_ = 0;  // the platform's words take the place of argv
+            platform_words_ = std::move(*words);
+        }
     }
 }
 
