@@ -122,6 +122,9 @@ void console::check_out(int error) {
     if (error == 0) return;
     if (!is_closed_pipe(error)) warn(err, "write error on standard output: ", std::string_view(error_text(error)));
     write_out(err_stream_, err.text);
+#ifdef TUNEPEEK_READ_AHEAD
+    if (workers) workers->stop();
+#endif
     std::exit(EXIT_FAILURE);
 }
 

@@ -6,6 +6,7 @@
 #include "report/sink.hpp"
 #ifdef TUNEPEEK_READ_AHEAD
 #include "read_ahead/entry_record.hpp"
+#include "read_ahead/read_ahead.hpp"
 #endif
 
 namespace tunepeek {
@@ -45,6 +46,10 @@ public:
     void record_into(entry_record* record) { record_ = record; }
     // Ends the record with the text given since the last sync.
     void end_record();
+    // Stops the workers before a report that cannot be written ends the
+    // run (null: none run). Some systems (Wine seen) hang in the process's
+    // end when it comes while other threads are in the middle of a file.
+    read_ahead* workers = nullptr;
 #endif
 
     // The one diagnostic that ends the run (status 1): written without

@@ -168,6 +168,7 @@ bool list_ahead(listing& list, read_ahead::shape how, Words&& next_word, Opener 
     };
     read_ahead ahead(how, words, make, prepare_to_make_entries, finish_making_entries);
     if (!ahead.start(requests_wait)) return false;
+    list.streams.workers = &ahead;
     // What has no record is listed here as one by one lists it; an open
     // short of a resource is tried again once the workers hold none.
     const auto open_here = [&ahead, &open](const std::string& name) {
@@ -189,6 +190,7 @@ bool list_ahead(listing& list, read_ahead::shape how, Words&& next_word, Opener 
         }
     }
     list.notes(ahead.closing_notes());
+    list.streams.workers = nullptr;
     return true;
 }
 #endif

@@ -34,12 +34,17 @@ read_ahead::read_ahead(const shape& how, word_source words, entry_maker make, st
       finish_(std::move(finish)),
       most_in_flight_(how.bound) {}
 
-read_ahead::~read_ahead() {
-    if (!workers_) return;
+read_ahead::~read_ahead() { stop(); }
+
+void read_ahead::stop() {
+    if (!workers_ || stopped_) return;
+    stopped_ = true;
     {
         const std::lock_guard lock(start_);
         no_more_workers_ = true;
     }
+    // Nothing more is claimed: a run that ends early waits for no window.
+    most_in_flight_.store(0);
     stopping_.store(true);
     const unsigned started = started_.load();
     wakes_.release(started);

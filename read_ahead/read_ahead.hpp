@@ -63,6 +63,10 @@ public:
     read_ahead(const shape& how, word_source words, entry_maker make, std::function<bool()> prepare,
                std::function<void()> finish);
     ~read_ahead();
+    // Ends the workers and waits for them, as the end of the run does;
+    // also where the run ends early (a report that cannot be written), so
+    // that the process never ends with workers in the middle of a file.
+    void stop();
     read_ahead(const read_ahead&) = delete;
     read_ahead& operator=(const read_ahead&) = delete;
 
@@ -108,6 +112,7 @@ private:
     entry_maker make_;
     std::function<bool()> prepare_;
     std::function<void()> finish_;
+    bool stopped_ = false;  // the report's thread's alone
     std::unique_ptr<slot[]> slots_;
     std::unique_ptr<std::thread[]> workers_;
 
