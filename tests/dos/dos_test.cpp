@@ -73,6 +73,10 @@ constexpr int many_names = 400;
 // LOTS holds this many empty files: their diagnostics are more than the heap holds.
 constexpr int too_many_names = 2000;
 
+// SELVES.LST names itself this often between two songs: more diagnostics
+// in a row, with no word between them, than the heap holds.
+constexpr int self_names = 3000;
+
 std::string numbered(const char* stem, int i) {
     const std::string digits = std::to_string(i);
     return stem + std::string(4 - digits.size(), '0') + digits + ".MP3";
@@ -98,6 +102,8 @@ std::vector<dos_case> cases() {
     std::string lots_short;
     for (int i = 0; i < too_many_names; ++i)
         lots_short += "tunepeek: file too short to be an MP3: LOTS\\" + numbered("NAME", i) + "\n";
+    std::string selves;
+    for (int i = 0; i < self_names; ++i) selves += "tunepeek: response file names itself: @SELVES.LST\n";
     const std::string a_tag = mpeg1_info + "Artist : Band\nTitle  : Song\nTrack  : 3\nGenre  : Metal\n\n";
     const std::string a = "File   : A.MP3 (16K, 0:01s)\n" + a_tag;
     const std::string a_in_parent = "File   : ..\\A.MP3 (16K, 0:01s)\n" + a_tag;
@@ -240,6 +246,8 @@ std::vector<dos_case> cases() {
          "@SELF.LST",
          {entry("GOOD.MP3") + entry("GOOD.MP3") + "Total  : 2 files 32K 0:02s\n",
           "tunepeek: response file names itself: @SELF.LST\n", 0}},
+        {"selves", "\\", "@SELVES.LST", {entry("GOOD.MP3") + entry("GOOD.MP3") + "Total  : 2 files 32K 0:02s\n", selves, 0}},
+        {"selvesl", "\\", "@SELVES.LST", {entry("GOOD.MP3") + entry("GOOD.MP3") + "Total  : 2 files 32K 0:02s\n", selves, 0}, least_memory},
         {"pingpong", "\\", "@PING.LST", {entry("GOOD.MP3"), "tunepeek: response file names itself: @PING.LST\n", 0}},
         // Less memory than the header asks for: DOS refuses to load the
         // program (the frame buffer, which the least memory holds, is never
@@ -371,6 +379,9 @@ public:
         write_text(c / "CUT.LST", "GOOD.MP3 A\x1A.MP3\r\n");
         write_text(c / "NESTED.LST", "@EMPTY.LST\r\n");
         write_text(c / "SELF.LST", "GOOD.MP3 @SELF.LST GOOD.MP3\r\n");
+        std::string names_itself = "GOOD.MP3\r\n";
+        for (int i = 0; i < self_names; ++i) names_itself += "@SELVES.LST\r\n";
+        write_text(c / "SELVES.LST", names_itself + "GOOD.MP3\r\n");
         write_text(c / "PING.LST", "@PONG.LST\r\n");
         write_text(c / "PONG.LST", "GOOD.MP3 @PING.LST\r\n");
         std::string many;
