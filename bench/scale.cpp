@@ -169,6 +169,40 @@ double peak_kib(const settings& s, const names& command) {
     return median(peaks);
 }
 
+// The system calls by which threads wait for and wake one another (futex,
+// getrusage, the processor-time clocks, sleeps, yields), counted by perf on
+// tunepeek's runs of `files` warm on all cores, the names as arguments:
+// per file, the median and the most of `rounds` runs. Empty where perf or
+// its system call tracepoints are not to be had (not installed, not
+// permitted).
+std::optional<std::pair<double, double>> coordination_per_file(const settings& s, const names& files, int rounds) {
+    static constexpr const char* calls[] = {"futex", "getrusage", "clock_gettime", "clock_nanosleep",
+                                            "nanosleep", "sched_yield"};
+    std::string events;
+    for (const char* call : calls) events += std::string(events.empty() ? "" : ",") + "syscalls:sys_enter_" + call;
+    const std::string report = s.corpus + "/coordination.txt";
+    std::vector<double> per_file;
+    for (int i = 0; i < rounds; ++i) {
+        touch(s.corpus, files);
+        if (!run(with({"perf", "stat", "-x,", "-o", report, "-e", events, "--", tunepeek_binary()}, files), s.corpus)
+                 .ok)
+            return std::nullopt;
+        // One line an event: "<count>,<unit>,<event>,...", or "<not counted>" and the like.
+        std::istringstream lines(read_text(report));
+        double count = 0;
+        int events_read = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("syscalls:sys_enter_") == std::string::npos) continue;
+            if (line.empty() || line[0] < '0' || line[0] > '9') return std::nullopt;
+            count += std::atof(line.c_str());
+            ++events_read;
+        }
+        if (events_read != static_cast<int>(std::size(calls))) return std::nullopt;
+        per_file.push_back(count / static_cast<double>(files.size()));
+    }
+    return std::pair{median(per_file), *std::max_element(per_file.begin(), per_file.end())};
+}
+
 // The response file of the first `count` names and the same names one a line.
 std::pair<std::string, std::string> lists(const settings& s, const names& library, long count) {
     const std::string quoted = bench::response_file(s.corpus, library, count);
@@ -269,6 +303,16 @@ int main(int argc, char** argv) {
                     thousands(r.files_per_second(2)).c_str(), r.speedup(2), to_reader, r.cpu_ratio(1),
                     r.device_kib_per_file(1), r.device_kib_per_file(0), target.c_str());
         std::fflush(stdout);
+    }
+    if (!s.short_only && (s.only == 0 || s.only == 10000)) {
+        const names files(library.begin(), library.begin() + 10000);
+        if (const auto calls = coordination_per_file(s, files, 2 * s.rounds + 1))
+            std::printf("\ncoordination system calls per file, 10,000 warm files on all cores, %d runs: median %.3f, "
+                        "most %.3f (target at most 0.1: %s)\n",
+                        2 * s.rounds + 1, calls->first, calls->second, verdict(calls->second <= 0.1));
+        else
+            std::printf("\ncoordination system calls per file: not measured (perf and its system call tracepoints "
+                        "are needed)\n");
     }
     if (s.only != 0) return 0;
     if (!s.short_only)

@@ -17,8 +17,12 @@ read_ahead::shape read_ahead::for_this_machine() {
     // A share, a stick or a disk answers many requests at once far faster
     // than one after another; 64 in flight is what most want at the most.
     how.bound = 64;
-    // Far more than are in flight, so that a slow file holds up no worker.
-    how.window = 256;
+    // Far more than are in flight, so that a slow file holds up no worker,
+    // and wide enough that the workers go on while the report's file is in
+    // the hands of one that the system has set aside for a while (a time
+    // slice of milliseconds): with 256 slots they ran dry, slept and were
+    // woken again a few times a run, at 3 or 4 futex calls each.
+    how.window = 1024;
     how.batch = 8;
     // Where the files come from the cache, a worker is worth no more than
     // a processor, and the report's thread wants one of them: on one
