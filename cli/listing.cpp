@@ -138,14 +138,26 @@ void list_words(listing& list, word_queue& words) {
         return file;
     };
 #ifdef TUNEPEEK_READ_AHEAD
-    // One slow open is signal enough here: no other thread competes for
-    // the file system's locks or the processors.
+    // The requests wait when the opens of two files in a row were slow. One
+    // alone is no signal: on a busy processor another task now and then
+    // holds up a cached open as long (10,000 cached files on one processor:
+    // 1 run in 6 started workers on one slow open, and took 15 % longer).
+    // Where no worker is awake while the files come from the cache (one
+    // processor), the run stays one by one until then: making each entry
+    // into a record on this thread only costs a copy (0.91 to 0.95 times
+    // the floor's files/s that way, 0.98 to 1.05 one by one).
+    const read_ahead::shape shape = read_ahead_shape();
     request_watch watch;
     std::size_t files = 0;
+    int slow_opens_in_a_row = 0;
     const auto watched_open = [&watch, &open](const std::string& name) { return watch([&] { return open(name); }); };
-    const auto ahead_pays = [&] { return watch.slow_requests > 0 || ++files >= first_one_by_one; };
+    const auto ahead_pays = [&] {
+        slow_opens_in_a_row = watch.slow_requests > 0 ? slow_opens_in_a_row + 1 : 0;
+        watch.slow_requests = 0;
+        return slow_opens_in_a_row >= 2 || (++files >= first_one_by_one && shape.awake_when_cached > 0);
+    };
     if (first_one_by_one > 0 && !list_one_by_one(list, next_word, watched_open, ahead_pays)) return;
-    if (list_ahead(list, read_ahead_shape(), next_word, open, watch.slow_requests > 0)) return;
+    if (list_ahead(list, shape, next_word, open, slow_opens_in_a_row >= 2)) return;
 #endif
     list_one_by_one(list, next_word, open);
 }

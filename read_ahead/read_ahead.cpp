@@ -17,12 +17,15 @@ read_ahead::shape read_ahead::for_this_machine() {
     // A share, a stick or a disk answers many requests at once far faster
     // than one after another; 64 in flight is what most want at the most.
     how.bound = 64;
-    // Far more than are in flight, so that a slow file holds up no worker,
-    // and wide enough that the workers go on while the report's file is in
-    // the hands of one that the system has set aside for a while (a time
-    // slice of milliseconds): with 256 slots they ran dry, slept and were
-    // woken again a few times a run, at 3 or 4 futex calls each.
-    how.window = 1024;
+    // Far more than are in flight, so that a slow file holds up no worker;
+    // with many processors, wide enough that the workers go on while the
+    // report's file is in the hands of one that the system has set aside
+    // for a while (a time slice of milliseconds): 15 processors with 256
+    // slots ran dry, slept and were woken again a few times a run, at 3
+    // or 4 futex calls each. Few processors list faster through a narrow
+    // window, which stays in their caches (2 processors: 1.45 to 1.54 times
+    // the floor with 256 slots, 1.19 to 1.30 with 1,024).
+    how.window = std::clamp<std::size_t>(64 * std::size_t{processors}, 256, 1024);
     how.batch = 8;
     // Where the files come from the cache, a worker is worth no more than
     // a processor, and the report's thread wants one of them: on one
