@@ -156,12 +156,14 @@ measured measure(const settings& s, const names& files, const std::vector<names>
     return {rotating_rounds(commands, rounds, one), static_cast<double>(files.size())};
 }
 
-// Peak resident memory in KiB of one run, through the peak_memory helper
-// (a child started straight from this process would count its memory).
+// Peak resident memory in KiB of a run, through the peak_memory helper (a
+// child started straight from this process would count its memory): the
+// median of 7 runs, as it moves with the workers that start, by a tenth
+// and more from run to run.
 double peak_kib(const settings& s, const names& command) {
     const std::string report = s.corpus + "/peak-memory.txt";
     std::vector<double> peaks;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 7; ++i) {
         if (!run(with({PEAK_MEMORY_BINARY, report}, command), s.corpus).ok)
             fail("a memory run failed");
         peaks.push_back(std::atof(read_text(report).c_str()));

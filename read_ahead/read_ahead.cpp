@@ -273,7 +273,11 @@ void read_ahead::wait_until_made(std::uint64_t index) {
     // While a worker has the due file, this thread makes the next one no
     // worker has taken; but not while requests wait, when it would sit on
     // one and the report wait for it.
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+    // A cached file takes a worker microseconds: waiting for it without
+    // sleeping costs less than being woken for it. While requests wait it
+    // takes milliseconds, and the processor is the workers'.
+    const auto give_up =
+        std::chrono::steady_clock::now() + std::chrono::microseconds(requests_wait() ? 0 : 50);
     while (!due.made.load(std::memory_order_acquire)) {
         auto next_free = claimed_.load(std::memory_order_relaxed);
         const bool helping = next_free == index || (!requests_wait() && next_free < published_.load());
@@ -281,8 +285,6 @@ void read_ahead::wait_until_made(std::uint64_t index) {
             make_here(next_free);
             continue;
         }
-        // A cached file takes a worker microseconds: waiting for it
-        // without sleeping costs less than being woken for it.
         if (!helping && std::chrono::steady_clock::now() >= give_up) {
             std::unique_lock lock(due_lock_);
             awaited_.store(index);
