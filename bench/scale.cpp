@@ -3,7 +3,8 @@
 // their data cold (evicted from the page cache) and warm (touched right
 // before the run), on all cores and pinned to two (and one); prints
 // Markdown tables of files per second, CPU time, device bytes per file,
-// the short runs' wall time and peak memory, and the ratios
+// the threads' coordination calls (by perf, where it may count them), the
+// short runs' wall time and peak memory, and the ratios
 // docs/performance.md states.
 //   run_scale [--corpus <folder>] [--rounds <count>] [--only <files> | --short] [--others] [--huge]
 // --only keeps the rows of that many files (1000, 10000 or 100000);
