@@ -196,7 +196,7 @@ std::optional<std::pair<double, double>> coordination_per_file(const settings& s
         int events_read = 0;
         for (std::string line; std::getline(lines, line);) {
             if (line.find("syscalls:sys_enter_") == std::string::npos) continue;
-            if (line.empty() || line[0] < '0' || line[0] > '9') return std::nullopt;
+            if (line[0] < '0' || line[0] > '9') return std::nullopt;
             count += std::atof(line.c_str());
             ++events_read;
         }

@@ -18,7 +18,7 @@ struct entry_record {
     // An entry syncs at most three times; a -v listing of a file without a
     // header can run to a megabyte, which is not held for the report. An
     // entry with a tag and a long name takes under 1 KiB; the window's
-    // records are held in 4 MiB at most (1,024 slots).
+    // records are held in 4 MiB at most (1,024 slots at the most).
     static constexpr std::size_t most_steps = 4;
     static constexpr std::size_t most_bytes = 4096;
 
