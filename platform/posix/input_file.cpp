@@ -13,10 +13,8 @@ namespace {
 bool regular(mode_t mode) { return S_ISREG(mode); }
 }  // namespace
 
-// On Linux six system calls besides the reads: the open that only names the
-// file, fstat, the open through it, its close, the advice that no more than
-// the bytes asked for be read, close. Elsewhere five: stat, open, fstat, the
-// advice, close.
+// Five system calls besides the reads: stat, open, fstat, the advice that
+// no more than the bytes asked for be read, close.
 std::optional<input_file> input_file::open(const std::string& name) {
     struct stat status {};
     const int fd = open_checked(name, regular, status);
