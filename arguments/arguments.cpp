@@ -24,7 +24,7 @@ argument_words::argument_words(int argc, char** argv, sink& err)
         std::optional<std::vector<std::string>> words;
         if (!with_memory([&] { words = command_line_words(); })) {
             argc_ = 0;
-            warn(err_, "not enough memory for: ", outside{std::string_view()});
+            warn_no_memory_for(err_, std::string_view());
         } else if (words) {
             argc_ = 0;  // the platform's words take the place of argv
             platform_words_ = std::move(*words);
@@ -36,7 +36,7 @@ argument_words::argument_words(int argc, char** argv, sink& err)
 // no memory for the copy.
 bool argument_words::copied(std::string_view text, std::string& word) {
     if (with_memory([&] { word.assign(text); }, string_growth(word, text.size()))) return true;
-    warn(err_, "not enough memory for: ", outside{text});
+    warn_no_memory_for(err_, text);
     return false;
 }
 
@@ -87,7 +87,7 @@ bool argument_words::expand_argument(const std::string& word) {
             taken_.text.assign(word);
             taken_.quoted.assign(word.size(), 0);
         })) {
-        warn(err_, "not enough memory for: ", outside{word});
+        warn_no_memory_for(err_, word);
         return true;  // the word is spent
     }
     return expand(taken_);
@@ -154,7 +154,7 @@ bool argument_words::next_word_of(word_source& source) {
             list_rules_.read_unmarked_word != nullptr)
             list_rules_.read_unmarked_word(source.word);
     });
-    if (!had_memory) warn(err_, "not enough memory for: ", outside{source.name});
+    if (!had_memory) warn_no_memory_for(err_, source.name);
     // The rest is not read: a file that holds such a word, or a zero byte,
     // can be of any size.
     if (too_long) {
@@ -173,13 +173,13 @@ bool argument_words::enter_response_file(const std::string& word) {
     if (word.size() == 1) return false;
     std::string path;
     if (!with_memory([&] { path.assign(word, 1); }, word.size())) {
-        warn(err_, "not enough memory for: ", outside{word});
+        warn_no_memory_for(err_, word);
         return true;  // the word is spent
     }
     // Windows asks for memory for the name it opens.
     std::optional<text_file> file;
     if (!open_with_memory(file, [&] { return text_file::open(path); })) {
-        warn(err_, "not enough memory for: ", outside{word});
+        warn_no_memory_for(err_, word);
         return true;
     }
     if (!file) return false;
@@ -215,7 +215,7 @@ bool argument_words::enter_response_file(const std::string& word) {
             source.name = word;
             if (!no_list) nested_.push_back(std::move(source));
         }, most))
-        warn(err_, "not enough memory for: ", outside{word});
+        warn_no_memory_for(err_, word);
     if (no_list) warn(err_, "zero byte in response file: ", outside{word});
     return true;
 }
@@ -238,7 +238,7 @@ bool argument_words::take_matches(const response_word& pattern) {
         return matches_.size() != 0;
     }
     matches_.clear();
-    warn(err_, "not enough memory for: ", outside{pattern.text});
+    warn_no_memory_for(err_, pattern.text);
     return true;
 }
 

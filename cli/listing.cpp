@@ -61,7 +61,7 @@ bool word_queue::take() {
     // Not held, the word is reported among the diagnostics due before the next.
     if (!with_memory([&] { pending_.push_back(std::move(taken)); })) {
         notes_.text = std::move(taken.second);
-        warn(notes_, "not enough memory for: ", outside{taken.first});
+        warn_no_memory_for(notes_, taken.first);
     }
     return true;
 }

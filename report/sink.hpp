@@ -112,4 +112,10 @@ void warn(sink& err, const Parts&... parts) {
     line(err, "tunepeek: ", parts...);
 }
 
+// The diagnostic of a word (a name, a pattern, a response file) that the
+// program had no memory to take: the run goes on with the next.
+inline void warn_no_memory_for(sink& err, std::string_view word) {
+    warn(err, "not enough memory for: ", outside{word});
+}
+
 }  // namespace tunepeek
