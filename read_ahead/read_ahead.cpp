@@ -194,33 +194,32 @@ void read_ahead::made(std::uint64_t index) {
     }
 }
 
+// Makes the entry, its requests watched; whether one failed for want of a
+// resource, which is no verdict on the file: the report's thread lists it.
+bool read_ahead::make_watched(listed_word& entry) {
+    request_watch watch;
+    make_(entry, watch);
+    note_wait(watch.waited());
+    if (watch.short_of_resources) entry.record.complete = false;
+    return watch.short_of_resources;
+}
+
 void read_ahead::make_on_worker(std::uint64_t index) {
     listed_word& entry = at(index).entry;
-    if (in_flight_.fetch_add(1) < most_in_flight_.load()) {
-        request_watch watch;
-        make_(entry, watch);
-        note_wait(watch.waited());
-        if (watch.short_of_resources) {
-            // No verdict on the file: the report's thread lists it, and
-            // fewer requests are in flight from now on.
-            entry.record.complete = false;
-            auto most = most_in_flight_.load();
-            while (most > 0 && !most_in_flight_.compare_exchange_weak(most, most / 2)) {
-            }
-        }
-    } else {
+    if (in_flight_.fetch_add(1) >= most_in_flight_.load()) {
         entry.record.complete = false;
+    } else if (make_watched(entry)) {
+        // Fewer requests are in flight from now on.
+        auto most = most_in_flight_.load();
+        while (most > 0 && !most_in_flight_.compare_exchange_weak(most, most / 2)) {
+        }
     }
     in_flight_.fetch_sub(1);
     made(index);
 }
 
 void read_ahead::make_here(std::uint64_t index) {
-    listed_word& entry = at(index).entry;
-    request_watch watch;
-    make_(entry, watch);
-    note_wait(watch.waited());
-    if (watch.short_of_resources) entry.record.complete = false;
+    make_watched(at(index).entry);
     at(index).made.store(true, std::memory_order_relaxed);
 }
 

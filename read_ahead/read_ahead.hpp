@@ -93,6 +93,7 @@ private:
     slot& at(std::uint64_t index) { return slots_[index % how_.window]; }
     void fill();
     void work();
+    bool make_watched(listed_word& entry);
     void make_on_worker(std::uint64_t index);
     void make_here(std::uint64_t index);
     void made(std::uint64_t index);
