@@ -30,7 +30,7 @@ void append_wtf8(std::uint32_t code_point, std::string& to) {
 void utf16_to_wtf8::put(std::uint16_t unit, std::string& to) {
     if (high_ != 0) {
         if (is_low_surrogate(unit)) {
-            append_wtf8(0x10000 + ((high_ - 0xD800u) << 10) + (unit - 0xDC00u), to);
+            append_wtf8(paired_code_point(high_, unit), to);
             high_ = 0;
             return;
         }

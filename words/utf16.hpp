@@ -11,6 +11,11 @@ namespace tunepeek {
 // Every sequence of units, any NTFS name among them, so has one form, and
 // the form leads back to the same units.
 
+// The code point of a high surrogate and the low one that follows it.
+constexpr std::uint32_t paired_code_point(std::uint16_t high, std::uint16_t low) {
+    return 0x10000 + ((high - 0xD800u) << 10) + (low - 0xDC00u);
+}
+
 // Appends `code_point` (at most 0x10FFFF, a lone surrogate included) in that form.
 void append_wtf8(std::uint32_t code_point, std::string& to);
 

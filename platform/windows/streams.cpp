@@ -127,10 +127,8 @@ output_buffer output_buffer_size() { return {64 * 1024, 128 * 1024}; }
 terminal_character terminal_character_at(std::string_view text) {
     const auto c = console_character_at(text);
     // Its code point, so that the report masks the controls of the text's direction too.
-    const auto unit = [&](int i) { return static_cast<char32_t>(c.wide[i]); };
-    const char32_t code_point = c.count == 0   ? 0
-                                : c.count == 2 ? 0x10000 + ((unit(0) - 0xD800) << 10) + (unit(1) - 0xDC00)
-                                               : unit(0);
+    const auto unit = [&](int i) { return static_cast<std::uint16_t>(c.wide[i]); };
+    const char32_t code_point = c.count == 0 ? 0 : c.count == 2 ? paired_code_point(unit(0), unit(1)) : unit(0);
     return {c.length, shown_on_console(c), code_point};
 }
 
