@@ -30,29 +30,32 @@ inline std::string default_corpus_folder() {
     return "/var/tmp/tunepeek-bench";
 }
 
-// A response file in `folder` of the first `count` names of `library`,
-// repeated as often as it takes, each in double quotes; made once and kept.
-// Its path, or empty when it could not be written.
-inline std::string response_file(const std::string& folder, const std::vector<std::string>& library,
-                                 long count) {
-    const std::string path = folder + "/names-" + std::to_string(count) + ".rsp";
+// A list in `folder` of the first `count` names of `library`, repeated as
+// often as it takes, one a line, each between `quote`s (none: as they
+// are); made once and kept, as the corpus is. Its path, or empty when it
+// could not be written.
+inline std::string names_file(const std::string& folder, const std::vector<std::string>& library, long count,
+                              const char* extension, const char* quote) {
+    const std::string path = folder + "/names-" + std::to_string(count) + extension;
     struct stat status {};
     if (::stat(path.c_str(), &status) == 0) return path;
     std::ofstream file(path + ".part", std::ios::binary);
     for (long i = 0; i < count; ++i)
-        file << '"' << library[static_cast<std::size_t>(i) % library.size()] << "\"\n";
+        file << quote << library[static_cast<std::size_t>(i) % library.size()] << quote << '\n';
     file.close();
     if (!file || std::rename((path + ".part").c_str(), path.c_str()) != 0) return "";
     return path;
 }
 
+// The names in double quotes: tunepeek's response file.
+inline std::string response_file(const std::string& folder, const std::vector<std::string>& library,
+                                 long count) {
+    return names_file(folder, library, count, ".rsp", "\"");
+}
+
 // The same names one a line, as the floor and the reader take them.
 inline std::string name_list(const std::string& folder, const std::vector<std::string>& library, long count) {
-    const std::string path = folder + "/names-" + std::to_string(count) + ".txt";
-    std::ofstream file(path, std::ios::binary);
-    for (long i = 0; i < count; ++i) file << library[static_cast<std::size_t>(i) % library.size()] << '\n';
-    file.close();
-    return file ? path : "";
+    return names_file(folder, library, count, ".txt", "");
 }
 
 }  // namespace bench
