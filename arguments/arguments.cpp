@@ -9,7 +9,7 @@
 namespace tunepeek {
 
 argument_words::argument_words(int argc, char** argv, sink& err)
-    : longest_word_(file_name_rules().longest_name), list_rules_(text_file_rules()), argc_(argc), argv_(argv), err_(err) {
+    : longest_word_(file_name_rules().longest_name), response_rules_(text_file_rules()), argc_(argc), argv_(argv), err_(err) {
     if (auto line = command_line_text()) {
         argc_ = 0;  // the text holds the words
         command_line_ = std::move(*line);
@@ -114,7 +114,7 @@ bool argument_words::word_source::next_piece() {
     if (!file || end != text_end::none || read_to_end) return false;
     // A read error ends the list as its end does.
     const auto count = file->read({buffer.get(), text_file::read_size()});
-    list_text::piece next;
+    response_text::piece next;
     if (count > 0) {
         next = text->decode({buffer.get(), static_cast<std::size_t>(count)});
     } else {
@@ -150,9 +150,9 @@ bool argument_words::next_word_of(word_source& source) {
         }
         too_long = source.word.text.size() > longest_word_;
         complete = !too_long;
-        if (complete && source.text && source.text->encoding() == list_encoding::unmarked &&
-            list_rules_.read_unmarked_word != nullptr)
-            list_rules_.read_unmarked_word(source.word);
+        if (complete && source.text && source.text->encoding() == response_encoding::unmarked &&
+            response_rules_.read_unmarked_word != nullptr)
+            response_rules_.read_unmarked_word(source.word);
     });
     if (!had_memory) warn_no_memory_for(err_, source.name);
     // The rest is not read: a file that holds such a word, or a zero byte,
@@ -196,7 +196,7 @@ bool argument_words::enter_response_file(const std::string& word) {
     if (size < 0) return false;
     const std::string_view first(source.buffer.get(), static_cast<std::size_t>(size));
     const auto mark = mark_of(first.substr(0, longest_mark));
-    if (is_utf16(mark.encoding) && !list_rules_.reads_utf16) {
+    if (is_utf16(mark.encoding) && !response_rules_.reads_utf16) {
         warn(err_, "UTF-16 response file is not supported: ", outside{word});
         return true;
     }
@@ -204,7 +204,7 @@ bool argument_words::enter_response_file(const std::string& word) {
     // The step takes a word's room, and the list of texts being read may double.
     const std::size_t most = step_memory + 2 * (nested_.size() + 1) * sizeof(word_source);
     if (!source.buffer || !with_memory([&] {
-            source.text.emplace(mark.encoding, list_rules_.ctrl_z_ends);
+            source.text.emplace(mark.encoding, response_rules_.ctrl_z_ends);
             source.text->reserve(text_file::read_size());
             const auto piece = source.text->decode(first.substr(mark.length));
             source.piece = piece.text;

@@ -10,7 +10,7 @@
 #include "platform/text_file.hpp"
 #include "report/memory.hpp"
 #include "report/sink.hpp"
-#include "words/list_text.hpp"
+#include "words/response_text.hpp"
 #include "words/name_list.hpp"
 #include "words/words.hpp"
 
@@ -25,7 +25,7 @@ namespace tunepeek {
 // a time and response files are read in pieces of a fixed size, so a long
 // list costs no more memory than a short one; only the names of one pattern
 // are held at once, for sorting. A response file's text is what its mark
-// says (words/list_text.hpp) and ends at a zero byte, or at Ctrl-Z where
+// says (words/response_text.hpp) and ends at a zero byte, or at Ctrl-Z where
 // the platform says so. Problems are reported to `err`.
 class argument_words {
 public:
@@ -43,7 +43,7 @@ private:
         std::string name;               // the "@file" word, for diagnostics
         file_identity identity;
         plain_block<char> buffer;        // text_file::read_size() bytes, for a file
-        std::optional<list_text> text;   // for a file: its bytes as text
+        std::optional<response_text> text;   // for a file: its bytes as text
         std::string_view piece;          // of the text
         std::size_t position = 0;
         text_end end = text_end::none;   // what ended the text, once it is found
@@ -70,7 +70,7 @@ private:
     // A word in a response file longer than any name that the file system
     // takes: the file is no list of names.
     std::size_t longest_word_;
-    list_rules list_rules_;
+    response_file_rules response_rules_;
     int argc_;
     char** argv_;
     int next_argument_ = 1;
@@ -79,7 +79,7 @@ private:
     sink& err_;
     std::string command_line_;
     std::vector<word_source> nested_;    // the texts being read, outermost first
-    name_list matches_{list_storage};    // names of the pattern being handed out
+    name_list matches_{name_list_storage};    // names of the pattern being handed out
     response_word taken_;                // the word last taken from a text
     std::size_t next_match_ = 0;
 };

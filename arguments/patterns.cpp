@@ -51,7 +51,7 @@ bool expand(const name_rules& rules, const std::string& written, written_pattern
         bool last;
         const std::string& written;
         name_list& found;
-        name_list folders{list_storage};
+        name_list folders{name_list_storage};
         bool refused = false;
     } entries(component, rules.same_letter, tail.empty(), written, found);
     visit_folder(written, entries);

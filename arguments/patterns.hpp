@@ -14,7 +14,7 @@ namespace tunepeek {
 
 // Where the name lists of patterns keep their names: the platform's list
 // memory, which on MS-DOS lies outside the data segment.
-inline constexpr block_storage list_storage{resize_list_block, write_list_block, read_list_block,
+inline constexpr block_storage name_list_storage{resize_list_block, write_list_block, read_list_block,
                                             list_block_address};
 
 // How much of `pattern` names a root that is taken as written, never as a

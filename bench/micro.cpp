@@ -15,7 +15,7 @@
 #include "report/sink.hpp"
 #include "id3/tag.hpp"
 #include "mpeg/header.hpp"
-#include "words/list_text.hpp"
+#include "words/response_text.hpp"
 #include "words/words.hpp"
 
 using namespace mp3_bytes;
@@ -100,7 +100,7 @@ BENCHMARK(list_file_in_memory);
 
 // A list of 20,000 quoted paths taken apart in pieces of 64 KiB, as a
 // response file is read: unmarked (the bytes as they are) and UTF-16.
-void response_file_words(benchmark::State& state, tunepeek::list_encoding encoding) {
+void response_file_words(benchmark::State& state, tunepeek::response_encoding encoding) {
     std::string list;
     for (int i = 0; i < 20000; ++i) list += "'/home/someone/Music/The Zeros/Silence Sampler/" + std::to_string(i) + " Track.mp3'\r\n";
     if (tunepeek::is_utf16(encoding)) {
@@ -111,7 +111,7 @@ void response_file_words(benchmark::State& state, tunepeek::list_encoding encodi
     constexpr std::size_t piece_size = 65536;
     std::size_t words = 0;
     for (auto _ : state) {
-        tunepeek::list_text text(encoding, true);
+        tunepeek::response_text text(encoding, true);
         text.reserve(piece_size);
         tunepeek::word_splitter splitter;
         tunepeek::response_word word;
@@ -123,8 +123,8 @@ void response_file_words(benchmark::State& state, tunepeek::list_encoding encodi
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * list.size()));
 }
-BENCHMARK_CAPTURE(response_file_words, unmarked, tunepeek::list_encoding::unmarked);
-BENCHMARK_CAPTURE(response_file_words, utf16, tunepeek::list_encoding::utf16_little_endian);
+BENCHMARK_CAPTURE(response_file_words, unmarked, tunepeek::response_encoding::unmarked);
+BENCHMARK_CAPTURE(response_file_words, utf16, tunepeek::response_encoding::utf16_little_endian);
 
 }  // namespace
 

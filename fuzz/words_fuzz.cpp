@@ -15,10 +15,11 @@
 #include <vector>
 
 #include "check.hpp"
-#include "words/list_text.hpp"
+#include "words/response_text.hpp"
 #include "words/name_pattern.hpp"
 #include "words/utf16.hpp"
 #include "words/words.hpp"
+#include "response_words.hpp"
 
 using namespace tunepeek;
 
@@ -43,10 +44,10 @@ struct list_read {
     text_end end = text_end::none;
 };
 
-list_read read_list(std::string_view bytes, list_encoding encoding, bool ctrl_z_ends, std::size_t piece_size) {
-    list_text text(encoding, ctrl_z_ends);
+list_read read_list(std::string_view bytes, response_encoding encoding, bool ctrl_z_ends, std::size_t piece_size) {
+    response_text text(encoding, ctrl_z_ends);
     list_read read;
-    const auto take = [&](const list_text::piece& piece) {
+    const auto take = [&](const response_text::piece& piece) {
         FUZZ_REQUIRE(read.end == text_end::none || (piece.text.empty() && piece.end == text_end::none));
         read.text += piece.text;
         if (read.end == text_end::none) read.end = piece.end;
@@ -86,8 +87,8 @@ void check_as_list(std::string_view bytes, bool ctrl_z_ends, std::size_t piece_s
     FUZZ_REQUIRE(whole.text.find('\0') == std::string::npos);
     FUZZ_REQUIRE(!ctrl_z_ends || whole.text.find('\x1A') == std::string::npos);
     FUZZ_REQUIRE(whole.end != text_end::ctrl_z || ctrl_z_ends);
-    const bool big_endian = mark.encoding == list_encoding::utf16_big_endian;
-    if (!big_endian && mark.encoding != list_encoding::utf16_little_endian) {
+    const bool big_endian = mark.encoding == response_encoding::utf16_big_endian;
+    if (!big_endian && mark.encoding != response_encoding::utf16_little_endian) {
         // The bytes themselves, up to the first end.
         const auto end = whole.end == text_end::none ? after_mark.size() : whole.text.size();
         FUZZ_REQUIRE(whole.text == after_mark.substr(0, end));

@@ -12,10 +12,6 @@ namespace tunepeek {
 // How much of a file the header search looks at.
 inline constexpr std::size_t frame_read_size = 16384;
 
-// How far past a header's offset the search may have looked: the header's
-// own four bytes, or the ten a test of eight positions takes.
-inline constexpr std::int64_t search_reach = 16;
-
 // The fields of the first acceptable frame header that the report shows.
 struct mpeg_header {
     int version_major = 0;  // 1 or 2

@@ -55,8 +55,8 @@ private:
 };
 
 // How the platform's own tools write the lists read as response files,
-// beyond what a byte order mark says (words/list_text.hpp).
-struct list_rules {
+// beyond what a byte order mark says (words/response_text.hpp).
+struct response_file_rules {
     // Ctrl-Z ends a text file, as on MS-DOS and Windows.
     bool ctrl_z_ends;
     // A list in UTF-16 can be read: not on MS-DOS, whose names hold no Unicode.
@@ -67,7 +67,7 @@ struct list_rules {
     // the bytes are taken as they are.
     void (*read_unmarked_word)(response_word& word);
 };
-list_rules text_file_rules();
+response_file_rules text_file_rules();
 
 // The command line as one text to be taken apart by the word rules, where
 // the platform hands it over so (Windows); nothing where the start-up or

@@ -12,6 +12,7 @@
 #include "platform/folders.hpp"
 #include "words/name_pattern.hpp"
 #include "words/words.hpp"
+#include "response_words.hpp"
 
 using tunepeek::name_matches;
 using tunepeek::same_ascii_letter;

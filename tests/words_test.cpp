@@ -6,10 +6,11 @@
 
 #include "platform/folders.hpp"
 #include "arguments/patterns.hpp"
-#include "words/list_text.hpp"
+#include "words/response_text.hpp"
 #include "words/name_pattern.hpp"
 #include "words/utf16.hpp"
 #include "words/words.hpp"
+#include "response_words.hpp"
 
 using namespace tunepeek;
 
@@ -182,17 +183,17 @@ TEST(list_marks, say_how_a_list_is_written) {
     using namespace std::string_view_literals;
     const struct {
         std::string_view start;
-        list_encoding encoding;
+        response_encoding encoding;
         std::size_t length;
     } cases[] = {
-        {"\xef\xbb\xbf" "a"sv, list_encoding::utf8, 3},
-        {"\xff\xfe" "a\0"sv, list_encoding::utf16_little_endian, 2},
-        {"\xfe\xff\0a"sv, list_encoding::utf16_big_endian, 2},
-        {"\xef\xbb" "a"sv, list_encoding::unmarked, 0},
-        {"\xef\xbb"sv, list_encoding::unmarked, 0},
-        {"\xff"sv, list_encoding::unmarked, 0},
-        {""sv, list_encoding::unmarked, 0},
-        {"a\xff\xfe"sv, list_encoding::unmarked, 0},
+        {"\xef\xbb\xbf" "a"sv, response_encoding::utf8, 3},
+        {"\xff\xfe" "a\0"sv, response_encoding::utf16_little_endian, 2},
+        {"\xfe\xff\0a"sv, response_encoding::utf16_big_endian, 2},
+        {"\xef\xbb" "a"sv, response_encoding::unmarked, 0},
+        {"\xef\xbb"sv, response_encoding::unmarked, 0},
+        {"\xff"sv, response_encoding::unmarked, 0},
+        {""sv, response_encoding::unmarked, 0},
+        {"a\xff\xfe"sv, response_encoding::unmarked, 0},
     };
     for (const auto& c : cases) {
         const auto mark = mark_of(c.start);
@@ -212,10 +213,10 @@ std::ostream& operator<<(std::ostream& os, const decoded& d) {
 }
 
 // A list's bytes after its mark, in pieces of `size` bytes.
-decoded decode_in_pieces(std::string_view bytes, list_encoding encoding, bool ctrl_z_ends, std::size_t size) {
-    list_text text(encoding, ctrl_z_ends);
+decoded decode_in_pieces(std::string_view bytes, response_encoding encoding, bool ctrl_z_ends, std::size_t size) {
+    response_text text(encoding, ctrl_z_ends);
     decoded result;
-    const auto take = [&](const list_text::piece& piece) {
+    const auto take = [&](const response_text::piece& piece) {
         result.text += piece.text;
         if (piece.end != text_end::none) result.end = piece.end;
     };
@@ -224,12 +225,12 @@ decoded decode_in_pieces(std::string_view bytes, list_encoding encoding, bool ct
     return result;
 }
 
-TEST(list_text, is_decoded_the_same_in_pieces_of_any_size_and_ends_at_a_zero_or_ctrl_z) {
-    using enum list_encoding;
+TEST(response_text, is_decoded_the_same_in_pieces_of_any_size_and_ends_at_a_zero_or_ctrl_z) {
+    using enum response_encoding;
     using namespace std::string_view_literals;
     const struct {
         std::string_view bytes;
-        list_encoding encoding;
+        response_encoding encoding;
         bool ctrl_z_ends;
         decoded expected;
     } cases[] = {
@@ -257,18 +258,18 @@ TEST(list_text, is_decoded_the_same_in_pieces_of_any_size_and_ends_at_a_zero_or_
 
 // The room reserved holds every piece's text: a piece of UTF-16 grows the
 // buffer no further (a long list then costs no more memory).
-TEST(list_text, a_piece_never_decodes_past_its_room) {
+TEST(response_text, a_piece_never_decodes_past_its_room) {
     for (const std::size_t size : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{1024}}) {
         // U+FFFF units take three bytes each; one piece ends in a pair's high half.
         std::string bytes;
         for (std::size_t i = 0; i + 2 < size; i += 2) bytes += "\xff\xff";
         bytes += "\x3c\xd8";
-        list_text text(list_encoding::utf16_little_endian, false);
+        response_text text(response_encoding::utf16_little_endian, false);
         text.reserve(size);
         const auto first = text.decode(std::string_view(bytes).substr(0, size));
         const auto second = text.decode("\xb5\xdf");
-        EXPECT_LE(first.text.size(), list_text::decoded_room(size));
-        EXPECT_LE(second.text.size(), list_text::decoded_room(size));
+        EXPECT_LE(first.text.size(), response_text::decoded_room(size));
+        EXPECT_LE(second.text.size(), response_text::decoded_room(size));
     }
 }
 

@@ -62,9 +62,4 @@ void convert_runs(response_word& word, std::string (*convert)(std::string_view b
     word.quoted.swap(converted.quoted);
 }
 
-bool next_response_word(std::string_view text, std::size_t& position, response_word& word) {
-    word_splitter splitter;
-    return splitter.next(text, position, word) || splitter.finish();
-}
-
 }  // namespace tunepeek

@@ -1,19 +1,19 @@
-#include "words/list_text.hpp"
+#include "words/response_text.hpp"
 
 namespace tunepeek {
 
-list_mark mark_of(std::string_view start) {
-    if (start.starts_with("\xEF\xBB\xBF")) return {list_encoding::utf8, 3};
-    if (start.starts_with("\xFF\xFE")) return {list_encoding::utf16_little_endian, 2};
-    if (start.starts_with("\xFE\xFF")) return {list_encoding::utf16_big_endian, 2};
-    return {list_encoding::unmarked, 0};
+response_mark mark_of(std::string_view start) {
+    if (start.starts_with("\xEF\xBB\xBF")) return {response_encoding::utf8, 3};
+    if (start.starts_with("\xFF\xFE")) return {response_encoding::utf16_little_endian, 2};
+    if (start.starts_with("\xFE\xFF")) return {response_encoding::utf16_big_endian, 2};
+    return {response_encoding::unmarked, 0};
 }
 
-void list_text::reserve(std::size_t piece_size) {
+void response_text::reserve(std::size_t piece_size) {
     if (is_utf16(encoding_)) decoded_.reserve(decoded_room(piece_size));
 }
 
-list_text::piece list_text::ended_at_first_end(std::string_view text) {
+response_text::piece response_text::ended_at_first_end(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\0' || (ctrl_z_ends_ && text[i] == '\x1A')) {
             ended_ = true;
@@ -23,10 +23,10 @@ list_text::piece list_text::ended_at_first_end(std::string_view text) {
     return {text, text_end::none};
 }
 
-list_text::piece list_text::decode(std::string_view bytes) {
+response_text::piece response_text::decode(std::string_view bytes) {
     if (ended_) return {{}, text_end::none};
     if (!is_utf16(encoding_)) return ended_at_first_end(bytes);
-    const bool big_endian = encoding_ == list_encoding::utf16_big_endian;
+    const bool big_endian = encoding_ == response_encoding::utf16_big_endian;
     decoded_.clear();
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
@@ -41,7 +41,7 @@ list_text::piece list_text::decode(std::string_view bytes) {
     return ended_at_first_end(decoded_);
 }
 
-list_text::piece list_text::finish() {
+response_text::piece response_text::finish() {
     if (ended_) return {{}, text_end::none};
     decoded_.clear();
     units_.finish(decoded_);

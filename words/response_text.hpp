@@ -11,20 +11,20 @@ namespace tunepeek {
 // How a response file's bytes are text, by the byte order mark it begins
 // with: Notepad marks UTF-8, PowerShell 5 writes UTF-16 with a mark. A
 // list without a mark is taken byte for byte.
-enum class list_encoding { unmarked, utf8, utf16_little_endian, utf16_big_endian };
-inline bool is_utf16(list_encoding encoding) {
-    return encoding == list_encoding::utf16_little_endian || encoding == list_encoding::utf16_big_endian;
+enum class response_encoding { unmarked, utf8, utf16_little_endian, utf16_big_endian };
+inline bool is_utf16(response_encoding encoding) {
+    return encoding == response_encoding::utf16_little_endian || encoding == response_encoding::utf16_big_endian;
 }
 
-struct list_mark {
-    list_encoding encoding;
+struct response_mark {
+    response_encoding encoding;
     std::size_t length;  // of the mark, which belongs to no word
 };
 
 // The mark at the start of a list; `start` is its first `longest_mark`
 // bytes, or all of it when it is shorter.
 constexpr std::size_t longest_mark = 3;
-list_mark mark_of(std::string_view start);
+response_mark mark_of(std::string_view start);
 
 // What ends a list's text before the end of its file.
 enum class text_end {
@@ -40,21 +40,21 @@ enum class text_end {
 // The text of a list after its mark, as its bytes arrive in pieces of any
 // size: UTF-16 given on as WTF-8 (utf16.hpp), other lists as they are, up
 // to the first zero byte or Ctrl-Z of the text (for UTF-16, of what it decodes to).
-class list_text {
+class response_text {
 public:
     struct piece {
         std::string_view text;  // valid until the next call
         text_end end;           // what ended the text in this piece, if anything did
     };
 
-    list_text(list_encoding encoding, bool ctrl_z_ends) : encoding_(encoding), ctrl_z_ends_(ctrl_z_ends) {}
+    response_text(response_encoding encoding, bool ctrl_z_ends) : encoding_(encoding), ctrl_z_ends_(ctrl_z_ends) {}
     // Bytes that a UTF-16 piece of `size` bytes can decode to: the room to
     // reserve before the first piece so that no later one grows it (and
     // that a piece's text, on the heap, stays where it is when the
-    // list_text is moved).
+    // response_text is moved).
     static std::size_t decoded_room(std::size_t size) { return size / 2 * 3 + 8; }
     void reserve(std::size_t piece_size);
-    list_encoding encoding() const { return encoding_; }
+    response_encoding encoding() const { return encoding_; }
 
     // The text of the next bytes of the file. After an end, no more.
     piece decode(std::string_view bytes);
@@ -65,7 +65,7 @@ public:
 private:
     piece ended_at_first_end(std::string_view text);
 
-    list_encoding encoding_;
+    response_encoding encoding_;
     bool ctrl_z_ends_;
     bool ended_ = false;
     std::string decoded_;
