@@ -359,6 +359,60 @@ TEST_F(faults, a_sparse_response_file_of_1_tib_is_reported_and_the_run_goes_on) 
 }
 
 // ---------------------------------------------------------------------------
+// A damaged disk: pread fails with EIO for one file, from an offset on
+// (support/fail_reads.cpp, preloaded), where no FUSE mount may be had.
+
+// The library to preload built here, or the one that `setting` names, built
+// with another build of the program for its processor.
+std::string library_to_preload(const char* setting, const char* built_here) {
+    const char* other = std::getenv(setting);
+    return other != nullptr && *other != '\0' ? other : built_here;
+}
+
+// Why a library cannot be preloaded into the program under test; empty where it can.
+std::string why_no_preloading(const char* setting) {
+    if (on_windows()) return "Wine's own calls would meet a library preloaded into it";
+    if (launcher::under_qemu() && !launcher::setting(setting))
+        return std::string("under qemu-user the library must be one built for the program's processor (") + setting +
+               ")";
+    return "";
+}
+
+TEST_F(faults, a_read_of_the_head_that_fails_is_named_as_a_read_error) {
+    if (const auto reason = why_no_preloading("TUNEPEEK_FAIL_READS_LIBRARY"); !reason.empty()) GTEST_SKIP() << reason;
+    const auto song = silent_frames(mpeg1, 2) + id3v1_tag(titled);  // 32,728 bytes
+    write_file(dir / "song", song);
+    const std::string read_error = "tunepeek: error whilst attempting to read file: damaged.mp3\n";
+    const struct {
+        const char* what;
+        bytes content;
+        std::size_t failing_from;  // the reads from this offset on fail
+        std::string out, err;
+    } cases[] = {
+        {"the first read", song, 0, "", read_error},
+        {"the header search's second read", filled(5000, 0) + song, 4096, "", read_error},
+        {"the reads after an ID3 version 2 tag", id3v2_title_tag("Hi", 5000) + song, 4096, "", read_error},
+        // The tag's read has its own diagnostic.
+        {"the read of the ID3 version 1 tag", song, song.size() - 128,
+         "File   : damaged.mp3 (31K, 0:02s)\n" + mpeg1_info,
+         "tunepeek: error whilst attempting to read tag: damaged.mp3\n"},
+    };
+    const auto song_entry = titled_entry("song", song.size(), 2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(dir / "damaged.mp3", c.content);
+        launcher::options how;
+        how.preload = library_to_preload("TUNEPEEK_FAIL_READS_LIBRARY", FAIL_READS_LIBRARY);
+        how.environment = {{"TUNEPEEK_FAIL_READS_OF", "damaged.mp3"},
+                           {"TUNEPEEK_FAIL_READS_FROM", std::to_string(c.failing_from)},
+                           {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+        const auto got = run({"damaged.mp3", "song"}, dir, how);
+        const auto totals = c.out.empty() ? "" : "Total  : 2 files 63K 0:04s\n";
+        EXPECT_EQ(got, (launcher::result{c.out + song_entry + totals, c.err, 0}));
+    }
+}
+
+// ---------------------------------------------------------------------------
 // A system short of memory: malloc refuses every request from a size on
 // (support/refuse_memory.cpp, preloaded).
 
@@ -370,21 +424,12 @@ struct short_of_memory_case {
     int status;
 };
 
-// The library to preload: the one built here, or the one that
-// TUNEPEEK_REFUSE_MEMORY_LIBRARY names, built with another build of the
-// program for its processor.
 std::string refuse_memory_library() {
-    const char* other = std::getenv("TUNEPEEK_REFUSE_MEMORY_LIBRARY");
-    return other != nullptr && *other != '\0' ? other : REFUSE_MEMORY_LIBRARY;
+    return library_to_preload("TUNEPEEK_REFUSE_MEMORY_LIBRARY", REFUSE_MEMORY_LIBRARY);
 }
-
-// Why that library cannot be preloaded into the program under test; empty where it can.
 std::string why_no_preloading() {
     if (on_windows()) return "a library preloaded into Wine would refuse Wine's memory";
-    if (launcher::under_qemu() && !launcher::setting("TUNEPEEK_REFUSE_MEMORY_LIBRARY"))
-        return "under qemu-user the library must be one built for the program's processor "
-               "(TUNEPEEK_REFUSE_MEMORY_LIBRARY)";
-    return "";
+    return why_no_preloading("TUNEPEEK_REFUSE_MEMORY_LIBRARY");
 }
 
 TEST_F(faults, short_of_memory_only_the_frame_buffer_is_fatal) {
