@@ -1,6 +1,7 @@
 #include "arguments/arguments.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/folders.hpp"
 #include "arguments/patterns.hpp"
@@ -10,6 +11,17 @@ namespace tunepeek {
 
 argument_words::argument_words(int argc, char** argv, sink& err)
     : longest_word_(file_name_rules().longest_name), response_rules_(text_file_rules()), argc_(argc), argv_(argv), err_(err) {
+    // With no memory for the platform's text of its command line, the run
+    // has no words, and says so.
+    if (!with_memory([&] { take_platform_command_line(); })) {
+        argc_ = 0;
+        warn_no_memory_for(err_, std::string_view());
+    }
+}
+
+// The command line as the platform hands it over: one text (MS-DOS) or its
+// words by the platform's rules (Windows), in place of argv; elsewhere argv.
+void argument_words::take_platform_command_line() {
     if (auto line = command_line_text()) {
         argc_ = 0;  // the text holds the words
         command_line_ = std::move(*line);
@@ -18,17 +30,9 @@ argument_words::argument_words(int argc, char** argv, sink& err)
         source.identity = {~std::uint64_t{0}, ~std::uint64_t{0}};
         source.piece = command_line_;
         nested_.push_back(std::move(source));
-    } else {
-        // Windows splits its own command line: with no memory for its words
-        // the run has none, and says so.
-        std::optional<std::vector<std::string>> words;
-        if (!with_memory([&] { words = command_line_words(); })) {
-            argc_ = 0;
-            warn_no_memory_for(err_, std::string_view());
-        } else if (words) {
-            argc_ = 0;  // the platform's words take the place of argv
-            platform_words_ = std::move(*words);
-        }
+    } else if (auto words = command_line_words()) {
+        argc_ = 0;  // the platform's words take the place of argv
+        platform_words_ = std::move(*words);
     }
 }
 
@@ -43,9 +47,7 @@ bool argument_words::copied(std::string_view text, std::string& word) {
 bool argument_words::next(std::string& word) {
     for (;;) {
         if (next_match_ < matches_.size()) {
-            const bool had_memory = copied(matches_[next_match_++], word);
-            if (next_match_ == matches_.size()) matches_.clear();  // the memory back for what follows
-            if (had_memory) return true;
+            if (next_match(word)) return true;
             continue;
         }
         if (!nested_.empty()) {
@@ -68,6 +70,26 @@ bool argument_words::next(std::string& word) {
         if (!platform_words_.empty() && expand_argument(word)) continue;
         return true;
     }
+}
+
+// Copies the pattern's next name into `word`: false, with the name
+// reported, when there is no memory for the copy.
+bool argument_words::next_match(std::string& word) {
+    const std::size_t index = next_match_++;
+    const bool had_memory = with_memory(
+        [&] {
+            word.clear();
+            matches_.append_to(index, word);
+        },
+        string_growth(word, matches_.length(index)));
+    if (!had_memory) {
+        // Room for the name where the list is reached only by copies (MS-DOS,
+        // whose paths are shorter).
+        std::array<char, 260> room;
+        warn_no_memory_for(err_, matches_.view(index, room));
+    }
+    if (next_match_ == matches_.size()) matches_.clear();  // the memory back for what follows
+    return had_memory;
 }
 
 bool argument_words::next_argument(std::string& word) {
@@ -96,7 +118,10 @@ bool argument_words::expand_argument(const std::string& word) {
 // Whether `word` is a pattern, by the platform's wildcards, that is replaced
 // by the names it matches.
 bool argument_words::expand(response_word& word) {
-    apply_platform_wildcards(word.text, word.quoted);
+    if (!with_memory([&] { apply_platform_wildcards(word.text, word.quoted); })) {
+        warn_no_memory_for(err_, word.text);
+        return true;  // the word is spent
+    }
     return is_pattern(word.pattern()) && take_matches(word);
 }
 

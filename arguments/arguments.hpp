@@ -57,7 +57,9 @@ private:
         // Takes the next piece of the file's text: false when none is left.
         bool next_piece();
     };
+    void take_platform_command_line();
     bool copied(std::string_view text, std::string& word);
+    bool next_match(std::string& word);
     // The next word of argv or of the platform's words; false when none is
     // left. A word that cannot be copied is reported and passed over.
     bool next_argument(std::string& word);

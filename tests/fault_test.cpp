@@ -490,18 +490,30 @@ protected:
 #ifdef UNDER_SANITIZER
         GTEST_SKIP() << "the sanitizer's allocator takes the place of malloc";
 #endif
-        // A sync pattern that -v reports, a file too short, a name longer
-        // than a string holds in itself, a folder read for a pattern, a
-        // response file that names another, a quoted name, a missing file.
+        // A sync pattern that -v reports, a file too short, a folder read
+        // for a pattern, a response file that names another, a quoted name,
+        // a missing file. Every name but "song" and "short" is longer than
+        // a string holds in itself (15 bytes), as users' names are, so that
+        // each copy of one asks for memory: of the command line, a list,
+        // the names a pattern finds and the folders it goes through.
         write_file(dir / "song", filled(100, 0xFF) + silent_frames(mpeg1, 1) + id3v1_tag(titled));
         write_file(dir / "short", filled(100, 0));
-        write_file(dir / "a song with a rather long name.mp3", silent_frames(mpeg1, 1) + id3v1_tag(titled));
-        fs::create_directory(dir / "folder");
-        for (const char* name : {"b.mp3", "a.mp3", "c.txt"})
-            write_file(dir / "folder" / name, silent_frames(mpeg1, 1) + id3v1_tag(titled));
-        std::ofstream(dir / "inner") << "\"a song with a rather long name.mp3\" missing\n";
-        std::ofstream(dir / "list") << "folder/*.mp3 @inner song\n";
+        write_file(dir / long_name, silent_frames(mpeg1, 1) + id3v1_tag(titled));
+        fs::create_directory(dir / "music-with-a-long-name");
+        for (int i = 12; i > 0; --i) write_file(dir / "music-with-a-long-name" / numbered(i), silent_frames(mpeg1, 1) + id3v1_tag(titled));
+        write_file(dir / "music-with-a-long-name" / "notes-with-a-long-name.txt", {});
+        std::ofstream(dir / "names-with-long-names") << numbered_in_folder(1) << "\n" << numbered_in_folder(2)
+                                                     << "\n\"" << long_name << "\"\n";
+        std::ofstream(dir / "inner") << "\"" << long_name << "\" missing-file-with-a-long-name.mp3\n";
+        std::ofstream(dir / "list") << "music-*/file-with-a-long-name-0[1-3].mp3 @inner song\n";
+        std::ofstream(dir / "pattern") << "music-*/file-with-a-long-name-*.mp3\n";
     }
+
+    static constexpr const char* long_name = "a song with a rather long name.mp3";
+    static std::string numbered(int i) {
+        return "file-with-a-long-name-" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".mp3";
+    }
+    static std::string numbered_in_folder(int i) { return "music-with-a-long-name/" + numbered(i); }
 
     // How many allocations the run makes, with none refused.
     std::uint64_t allocations(const std::vector<std::string>& args) {
@@ -551,9 +563,17 @@ protected:
         }
         const auto expected_out = lines_of(expected.out), expected_err = lines_of(expected.err);
         for (const auto& l : err) ASSERT_TRUE(l.starts_with(no_memory) || contains(expected_err, l)) << got;
+        // A run whose every word was dropped has none, as one whose lists are empty.
+        if (got.out == usage_text()) return;
         for (const auto& l : lines_of(got.out))
             ASSERT_TRUE(l.starts_with("Total  : ") || contains(expected_out, l)) << got;
     }
+
+    const std::string& usage_text() {
+        if (usage_.empty()) usage_ = run({}, dir).out;
+        return usage_;
+    }
+    std::string usage_;
 
     static std::vector<std::string> lines_of(const std::string& text) {
         std::vector<std::string> lines;
@@ -572,8 +592,10 @@ TEST_F(allocation_scan, one_by_one_no_refused_allocation_ends_a_run_by_a_signal)
     if (launcher::reads_every_run_ahead()) GTEST_SKIP() << "this build reads every run ahead: the test below";
     const refused_allocation_scan cases[] = {
         {"the usage text", {}},
-        {"-v, short and missing files, a long name",
-         {"-v", "song", "short", "missing", "a song with a rather long name.mp3"}},
+        {"arguments: -v, short and missing files, long names",
+         {"-v", "song", "short", "missing-file-with-a-long-name.mp3", long_name, numbered_in_folder(3)}},
+        {"a list of long names", {"@names-with-long-names"}},
+        {"a pattern of twelve long names in a folder with a long name", {"@pattern"}},
         {"a response file with a pattern and another response file", {"@list", "-v"}},
     };
     for (const auto& c : cases) scan(c, allocations(c.args) + 2);
@@ -583,12 +605,12 @@ TEST_F(allocation_scan, one_by_one_no_refused_allocation_ends_a_run_by_a_signal)
 // order that varies from run to run, so the K-th allocation is a different
 // one each time. Each K up to the most any of a few runs made is refused once.
 TEST_F(allocation_scan, reading_ahead_no_refused_allocation_ends_a_run_by_a_signal) {
-    const std::vector<std::string> many(12, "song");
-    std::vector<std::string> args{"-v", "@list"};
+    const std::vector<std::string> many(12, long_name);
+    std::vector<std::string> args{"-v", "@list", "@pattern"};
     args.insert(args.end(), many.begin(), many.end());
     std::uint64_t most = 0;
     for (int i = 0; i < 5; ++i) most = std::max(most, allocations(args));
-    scan({"twelve files, a response file and a pattern, -v", args}, most + 20);
+    scan({"twelve files, response files and patterns, -v", args}, most + 20);
 }
 
 // ---------------------------------------------------------------------------
