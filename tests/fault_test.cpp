@@ -486,7 +486,7 @@ struct refused_allocation_scan {
 class allocation_scan : public faults {
 protected:
     void SetUp() override {
-        if (const auto reason = why_no_preloading(); !reason.empty()) GTEST_SKIP() << reason;
+        if (const auto reason = why_no_preloading(); !reason.empty() && !on_windows()) GTEST_SKIP() << reason;
 #ifdef UNDER_SANITIZER
         GTEST_SKIP() << "the sanitizer's allocator takes the place of malloc";
 #endif
@@ -515,12 +515,23 @@ protected:
     }
     static std::string numbered_in_folder(int i) { return "music-with-a-long-name/" + numbered(i); }
 
+    // A run made short of memory by `settings`: through the preload, or on
+    // Windows, where none can be had, by the test build that refuses
+    // operator new (support/refuse_new.cpp) with the same settings.
+    static launcher::options refusing(std::vector<std::pair<std::string, std::string>> settings) {
+        launcher::options how;
+        how.environment = std::move(settings);
+        if (on_windows())
+            how.windows_launcher = "run_refusing_with_command_line.exe";
+        else
+            how.preload = refuse_memory_library();
+        return how;
+    }
+
     // How many allocations the run makes, with none refused.
     std::uint64_t allocations(const std::vector<std::string>& args) {
-        launcher::options how;
-        how.preload = refuse_memory_library();
-        how.environment = {{"TUNEPEEK_COUNT_TO", (dir / "count").string()}};
-        run(args, dir, how);
+        // Relative: the program's folder is `dir`, and Wine's names are not POSIX's.
+        run(args, dir, refusing({{"TUNEPEEK_COUNT_TO", "count"}}));
         std::uint64_t count = 0;
         std::ifstream(dir / "count") >> count;
         return count;
@@ -542,11 +553,8 @@ protected:
 
     void refuse(const refused_allocation_scan& c, const launcher::result& expected, std::uint64_t k, bool on) {
         SCOPED_TRACE("allocation " + std::to_string(k) + (on ? " and all after it" : "") + " refused");
-        launcher::options how;
-        how.preload = refuse_memory_library();
-        how.environment = {{"TUNEPEEK_REFUSE_AT", std::to_string(k)},
-                           {"TUNEPEEK_REFUSE_ON", on ? "1" : "0"}};
-        const auto got = run(c.args, dir, how);
+        const auto got =
+            run(c.args, dir, refusing({{"TUNEPEEK_REFUSE_AT", std::to_string(k)}, {"TUNEPEEK_REFUSE_ON", on ? "1" : "0"}}));
         ASSERT_LT(got.status, 128) << got;
         const auto err = lines_of(got.err);
         if (got.status == 1) {
@@ -590,6 +598,7 @@ protected:
 // order at every run, so every one of them is refused once.
 TEST_F(allocation_scan, one_by_one_no_refused_allocation_ends_a_run_by_a_signal) {
     if (launcher::reads_every_run_ahead()) GTEST_SKIP() << "this build reads every run ahead: the test below";
+    if (on_windows()) GTEST_SKIP() << "a run under Wine takes too long to scan them all: the Windows case below";
     const refused_allocation_scan cases[] = {
         {"the usage text", {}},
         {"arguments: -v, short and missing files, long names",
@@ -605,12 +614,27 @@ TEST_F(allocation_scan, one_by_one_no_refused_allocation_ends_a_run_by_a_signal)
 // order that varies from run to run, so the K-th allocation is a different
 // one each time. Each K up to the most any of a few runs made is refused once.
 TEST_F(allocation_scan, reading_ahead_no_refused_allocation_ends_a_run_by_a_signal) {
+    if (on_windows()) GTEST_SKIP() << "a run under Wine takes too long to scan them all: the Windows case below";
     const std::vector<std::string> many(12, long_name);
     std::vector<std::string> args{"-v", "@list", "@pattern"};
     args.insert(args.end(), many.begin(), many.end());
     std::uint64_t most = 0;
     for (int i = 0; i < 5; ++i) most = std::max(most, allocations(args));
     scan({"twelve files, response files and patterns, -v", args}, most + 20);
+}
+
+// The Windows program takes its command line apart and expands its
+// patterns itself: its words, the names its patterns find in a folder
+// found by a pattern, and a list, each past the short-string bound.
+TEST_F(allocation_scan, windows_command_line_no_refused_allocation_ends_a_run_by_a_signal) {
+    if (!on_windows()) GTEST_SKIP() << "the shell makes the words of the POSIX program's command line";
+    if (launcher::program_under_test().command.back().find("always_ahead") != std::string::npos)
+        GTEST_SKIP() << "the test build that refuses operator new lists as the program itself does";
+    const refused_allocation_scan c{
+        "the Windows command line: long names, a pattern and a list",
+        {"-v", long_name, "music-*\\file-with-a-long-name-1?.mp3", "@names-with-long-names",
+         "missing-file-with-a-long-name.mp3"}};
+    scan(c, allocations(c.args) + 2);
 }
 
 // ---------------------------------------------------------------------------
