@@ -576,14 +576,25 @@ protected:
         }
         ASSERT_EQ(got.status, 0) << got;
         const std::string no_memory = "tunepeek: not enough memory for: ";
-        const bool reported =
-            std::any_of(err.begin(), err.end(), [&](const std::string& l) { return l.starts_with(no_memory); });
-        if (!reported) {
+        const auto expected_out = lines_of(expected.out), expected_err = lines_of(expected.err);
+        // Windows asks for memory to open a file by its name; the driver
+        // reports a file it had none to open with as one that cannot be
+        // opened, as a system that refuses an open for want of memory.
+        const auto open_refused = [&](const std::string& l) {
+            const std::string unable = "tunepeek: unable to open input file: ";
+            return on_windows() && l.starts_with(unable) &&
+                   expected.out.find("File   : " + l.substr(unable.size()) + " (") != std::string::npos;
+        };
+        bool dropped = false;  // a word was reported and dropped
+        for (const auto& l : err) {
+            if (contains(expected_err, l)) continue;
+            ASSERT_TRUE(l.starts_with(no_memory) || open_refused(l)) << got;
+            dropped = true;
+        }
+        if (!dropped) {
             ASSERT_EQ(got, expected);
             return;
         }
-        const auto expected_out = lines_of(expected.out), expected_err = lines_of(expected.err);
-        for (const auto& l : err) ASSERT_TRUE(l.starts_with(no_memory) || contains(expected_err, l)) << got;
         // A run whose every word was dropped has none, as one whose lists are empty.
         if (got.out == usage_text()) return;
         for (const auto& l : lines_of(got.out))
