@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/folders.hpp"
+#include "platform/input_file.hpp"
 #include "arguments/patterns.hpp"
 #include "report/memory.hpp"
 
@@ -52,6 +53,7 @@ bool argument_words::next(std::string& word) {
         }
         if (!nested_.empty()) {
             if (!next_word_of(nested_.back())) {
+                report_lost(nested_.back());
                 nested_.pop_back();
                 continue;
             }
@@ -137,6 +139,11 @@ std::int64_t argument_words::word_source::read_start() {
 
 bool argument_words::word_source::next_piece() {
     if (!file || end != text_end::none || read_to_end) return false;
+    if (file->descriptor_given_up() && !reopen()) {
+        // Its rest is lost, and the word it cuts with it.
+        splitter = word_splitter{};
+        return false;
+    }
     // A read error ends the list as its end does.
     const auto count = file->read({buffer.get(), text_file::read_size()});
     response_text::piece next;
@@ -150,6 +157,32 @@ bool argument_words::word_source::next_piece() {
     position = 0;
     end = next.end;
     return true;
+}
+
+// Opens the file again, after it gave up its descriptor, where its reads
+// had come to; where no descriptor is free, once more after one is freed.
+bool argument_words::word_source::reopen() {
+    lost = file->reopen(path);
+    if (lost == text_file::reopening::no_descriptor && free_descriptor && *free_descriptor) {
+        (*free_descriptor)();
+        lost = file->reopen(path);
+    }
+    return lost == text_file::reopening::reopened;
+}
+
+bool argument_words::give_up_lists() {
+    bool freed = false;
+    for (auto& source : nested_)
+        if (source.file && source.file->give_up_descriptor()) freed = true;
+    return freed;
+}
+
+// A list whose rest could not be read once it had given up its descriptor.
+void argument_words::report_lost(const word_source& source) {
+    if (source.lost == text_file::reopening::replaced)
+        warn(err_, "response file replaced while it was read: ", outside{source.name});
+    else if (source.lost == text_file::reopening::no_descriptor)
+        warn(err_, "unable to open input file: ", outside{source.name});
 }
 
 // Takes the next word of `source` into its `word`: false at the end of the
@@ -201,9 +234,17 @@ bool argument_words::enter_response_file(const std::string& word) {
         warn_no_memory_for(err_, word);
         return true;  // the word is spent
     }
-    // Windows asks for memory for the name it opens.
+    // Windows asks for memory for the name it opens. Where no descriptor is
+    // free, the lists being read give up theirs, then the hook frees one.
     std::optional<text_file> file;
-    if (!open_with_memory(file, [&] { return text_file::open(path); })) {
+    bool had_memory = open_with_memory(file, [&] { return text_file::open(path); });
+    const auto again_after = [&](auto&& free_one) {
+        if (had_memory && !file && open_lacked_descriptor() && free_one())
+            had_memory = open_with_memory(file, [&] { return text_file::open(path); });
+    };
+    again_after([&] { return give_up_lists(); });
+    again_after([&] { return free_descriptor_ && (free_descriptor_(), true); });
+    if (!had_memory) {
         warn_no_memory_for(err_, word);
         return true;
     }
@@ -238,6 +279,8 @@ bool argument_words::enter_response_file(const std::string& word) {
             // no list, and none of its words is taken.
             no_list = piece.end == text_end::zero_byte;
             source.name = word;
+            source.path = std::move(path);
+            source.free_descriptor = &free_descriptor_;
             if (!no_list) nested_.push_back(std::move(source));
         }, most))
         warn_no_memory_for(err_, word);

@@ -324,8 +324,10 @@ TEST_F(faults, a_long_run_keeps_its_totals_and_its_memory) {
 
 // Few descriptors (ulimit -n; three are the standard streams) leave a
 // worker's open short of one now and then: no verdict on the file, which is
-// listed as one by one lists it. Names from a response file, which holds one
-// more, and from the command line.
+// listed as one by one lists it. Names from the command line, and from
+// response files: with four, the list holds the only one left, and gives it
+// up to the file's open, to be opened again for its next piece. So does a
+// list longer than a piece (64 KiB) that names another in its middle.
 TEST_F(faults, few_descriptors_lose_no_file) {
     if (on_windows()) GTEST_SKIP() << "Wine needs descriptors of its own";
 #ifdef UNDER_ADDRESS_SANITIZER
@@ -334,18 +336,21 @@ TEST_F(faults, few_descriptors_lose_no_file) {
     const auto folder = make_listing(dir, 1000);
     std::vector<std::string> names;
     for (int i = 0; i < 1000; ++i) names.push_back(std::to_string(i));
-    for (const auto& args : {std::vector<std::string>{"@list"}, names}) {
+    {
+        std::ofstream outer(fs::path(folder) / "outer");
+        const auto padded = [](int i) { return std::string(70, '/').insert(0, ".") + std::to_string(i) + "\n"; };
+        for (int i = 0; i < 1000; ++i) outer << (i == 500 ? "@list\n" : "") << padded(i);
+    }
+    ASSERT_GT(fs::file_size(fs::path(folder) / "outer"), 65536u);
+    for (const auto& args : {std::vector<std::string>{"@list"}, names, std::vector<std::string>{"@outer"}}) {
         const auto plenty = run(args, folder);
         ASSERT_EQ(plenty.status, 0);
         ASSERT_EQ(plenty.err, "");
-        for (const rlim_t limit : {6, 8, 12, 20, 64}) {
-            // A file opened through the descriptor of its name takes two
-            // (on Linux), the list one more: with six none opens, one by one too.
-            if (limit == 6 && args.size() == 1) continue;
+        for (const rlim_t limit : {4, 5, 6, 8, 12, 20, 64}) {
             launcher::options how;
             how.open_files = limit;
             const auto few = run(args, folder, how);
-            EXPECT_TRUE(few == plenty) << "ulimit -n " << limit << ", " << args.size() << " words: status " << few.status
+            EXPECT_TRUE(few == plenty) << "ulimit -n " << limit << ", " << args.front() << ": status " << few.status
                                        << ", standard error begins\n" << few.err.substr(0, 300);
         }
     }
