@@ -170,6 +170,21 @@ bool argument_words::word_source::reopen() {
     return lost == text_file::reopening::reopened;
 }
 
+// Opens the response file `path` into `file`: false when there was no
+// memory to open it with (Windows asks for some for the name). Where no
+// descriptor is free, once more after the lists being read give up theirs,
+// or else the hook frees one.
+bool argument_words::open_list(const std::string& path, std::optional<text_file>& file) {
+    const auto open = [&] { return open_with_memory(file, [&] { return text_file::open(path); }); };
+    if (!open()) return false;
+    if (file || !open_lacked_descriptor()) return true;
+    if (!give_up_lists()) {
+        if (!free_descriptor_) return true;
+        free_descriptor_();
+    }
+    return open();
+}
+
 bool argument_words::give_up_lists() {
     bool freed = false;
     for (auto& source : nested_)
@@ -234,17 +249,8 @@ bool argument_words::enter_response_file(const std::string& word) {
         warn_no_memory_for(err_, word);
         return true;  // the word is spent
     }
-    // Windows asks for memory for the name it opens. Where no descriptor is
-    // free, the lists being read give up theirs, then the hook frees one.
     std::optional<text_file> file;
-    bool had_memory = open_with_memory(file, [&] { return text_file::open(path); });
-    const auto again_after = [&](auto&& free_one) {
-        if (had_memory && !file && open_lacked_descriptor() && free_one())
-            had_memory = open_with_memory(file, [&] { return text_file::open(path); });
-    };
-    again_after([&] { return give_up_lists(); });
-    again_after([&] { return free_descriptor_ && (free_descriptor_(), true); });
-    if (!had_memory) {
+    if (!open_list(path, file)) {
         warn_no_memory_for(err_, word);
         return true;
     }

@@ -82,6 +82,7 @@ private:
     bool expand(response_word& word);
     bool next_word_of(word_source& source);
     bool enter_response_file(const std::string& word);
+    bool open_list(const std::string& path, std::optional<text_file>& file);
     bool take_matches(const response_word& pattern);
 
     // A word in a response file longer than any name that the file system
