@@ -653,16 +653,16 @@ TEST_F(allocation_scan, reading_ahead_no_refused_allocation_ends_a_run_by_a_sign
 }
 
 // The Windows program takes its command line apart and expands its
-// patterns itself: its words, the names its patterns find in a folder
-// found by a pattern, and a list, each past the short-string bound.
+// patterns itself: its words, and the names its patterns find in a folder
+// found by a pattern, each past the short-string bound. (Lists are read
+// by the same code on every platform: the scans above.)
 TEST_F(allocation_scan, windows_command_line_no_refused_allocation_ends_a_run_by_a_signal) {
     if (!on_windows()) GTEST_SKIP() << "the shell makes the words of the POSIX program's command line";
     if (launcher::program_under_test().command.back().find("always_ahead") != std::string::npos)
         GTEST_SKIP() << "the test build that refuses operator new lists as the program itself does";
     const refused_allocation_scan c{
-        "the Windows command line: long names, a pattern and a list",
-        {"-v", long_name, "music-*\\file-with-a-long-name-1?.mp3", "@names-with-long-names",
-         "missing-file-with-a-long-name.mp3"}};
+        "the Windows command line: long names and a pattern",
+        {"-v", long_name, "music-*\\file-with-a-long-name-1?.mp3", "missing-file-with-a-long-name.mp3"}};
     scan(c, allocations(c.args) + 2);
 }
 
