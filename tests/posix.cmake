@@ -16,6 +16,7 @@ add_executable(unit_tests
   console_test.cpp
   file_words_test.cpp
   list_descriptor_test.cpp
+  entry_record_test.cpp
   windows_text_test.cpp
   ${PROJECT_SOURCE_DIR}/platform/windows/command_line.cpp)
 if(TUNEPEEK_READ_AHEAD)
