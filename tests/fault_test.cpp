@@ -518,7 +518,8 @@ protected:
         write_file(dir / "short", filled(100, 0));
         write_file(dir / long_name, silent_frames(mpeg1, 1) + id3v1_tag(titled));
         fs::create_directory(dir / "music-with-a-long-name");
-        for (int i = 12; i > 0; --i) write_file(dir / "music-with-a-long-name" / numbered(i), silent_frames(mpeg1, 1) + id3v1_tag(titled));
+        for (int i = 12; i > 0; --i)
+            write_file(dir / "music-with-a-long-name" / numbered(i), silent_frames(mpeg1, 1) + id3v1_tag(titled));
         write_file(dir / "music-with-a-long-name" / "notes-with-a-long-name.txt", {});
         std::ofstream(dir / "names-with-long-names") << numbered_in_folder(1) << "\n" << numbered_in_folder(2)
                                                      << "\n\"" << long_name << "\"\n";
@@ -571,8 +572,8 @@ protected:
 
     void refuse(const refused_allocation_scan& c, const launcher::result& expected, std::uint64_t k, bool on) {
         SCOPED_TRACE("allocation " + std::to_string(k) + (on ? " and all after it" : "") + " refused");
-        const auto got =
-            run(c.args, dir, refusing({{"TUNEPEEK_REFUSE_AT", std::to_string(k)}, {"TUNEPEEK_REFUSE_ON", on ? "1" : "0"}}));
+        const auto got = run(c.args, dir,
+                             refusing({{"TUNEPEEK_REFUSE_AT", std::to_string(k)}, {"TUNEPEEK_REFUSE_ON", on ? "1" : "0"}}));
         ASSERT_LT(got.status, 128) << got;
         const auto err = lines_of(got.err);
         if (got.status == 1) {

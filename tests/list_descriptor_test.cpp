@@ -27,9 +27,8 @@ constexpr int listed = 3000;
 class list_descriptor : public testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("list_descriptor_test-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = fs::temp_directory_path() / ("list_descriptor_test-" + std::to_string(::getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(folder);
         std::ofstream list(folder / "list");
         for (int i = 0; i < listed; ++i) list << numbered(i) << "\n";
@@ -93,7 +92,9 @@ TEST_F(list_descriptor, nested_lists_both_go_on) {
     expected.push_back("last.mp3");
     // Given up while the outer list is read, then the inner one in its first piece.
     std::vector<std::string> words{at("outer")};
-    EXPECT_EQ(take_all(words, [] {}, gave_up, 1000), expected);
+    EXPECT_EQ(take_all(
+                  words, [] {}, gave_up, 1000),
+              expected);
     EXPECT_TRUE(gave_up);
     EXPECT_EQ(err.text, "");
 }
@@ -105,7 +106,8 @@ TEST_F(list_descriptor, another_file_or_none_by_that_name_ends_the_list) {
         const char* what;
         void (*change)(const fs::path& list);
     } cases[] = {
-        {"replaced", [](const fs::path& list) {
+        {"replaced",
+         [](const fs::path& list) {
              std::ofstream(list.string() + ".new") << "other.mp3\n";
              fs::rename(list.string() + ".new", list);
          }},
@@ -116,7 +118,8 @@ TEST_F(list_descriptor, another_file_or_none_by_that_name_ends_the_list) {
         SetUp();
         err.text.clear();
         bool gave_up = false;
-        const auto taken = take_all({at("list"), "song"}, [&] { c.change(folder / "list"); }, gave_up);
+        const auto taken = take_all(
+            {at("list"), "song"}, [&] { c.change(folder / "list"); }, gave_up);
         EXPECT_TRUE(gave_up);
         // The words the first piece held whole, then the word after the list.
         ASSERT_GE(taken.size(), 2u);
@@ -137,7 +140,9 @@ TEST_F(list_descriptor, a_pipe_keeps_its_descriptor) {
     ::close(ends[1]);
     bool gave_up = true;
     const std::vector<std::string> words{"@/dev/fd/" + std::to_string(ends[0])};
-    EXPECT_EQ(take_all(words, [] {}, gave_up), (std::vector<std::string>{"one.mp3", "two.mp3"}));
+    EXPECT_EQ(take_all(
+                  words, [] {}, gave_up),
+              (std::vector<std::string>{"one.mp3", "two.mp3"}));
     EXPECT_FALSE(gave_up);
     EXPECT_EQ(err.text, "");
     ::close(ends[0]);

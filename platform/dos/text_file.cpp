@@ -65,7 +65,8 @@ bool text_file::give_up_descriptor() {
 }
 
 bool text_file::seek_to(std::int64_t offset) {
-    return offset < std::int64_t{1} << 31 && dos::seek(static_cast<std::uint16_t>(handle_), static_cast<std::uint32_t>(offset), 0) == offset;
+    return offset < std::int64_t{1} << 31 &&
+           dos::seek(static_cast<std::uint16_t>(handle_), static_cast<std::uint32_t>(offset), 0) == offset;
 }
 
 // DOS editors end a text with Ctrl-Z; names are bytes of the OEM code
