@@ -173,15 +173,14 @@ bool argument_words::word_source::reopen() {
 // Opens the response file `path` into `file`: false when there was no
 // memory to open it with (Windows asks for some for the name). Where no
 // descriptor is free, once more after the lists being read give up theirs,
-// or else the hook frees one.
+// and once more after the hook frees one.
 bool argument_words::open_list(const std::string& path, std::optional<text_file>& file) {
     const auto open = [&] { return open_with_memory(file, [&] { return text_file::open(path); }); };
+    const auto lacking = [&] { return !file && open_lacked_descriptor(); };
     if (!open()) return false;
-    if (file || !open_lacked_descriptor()) return true;
-    if (!give_up_lists()) {
-        if (!free_descriptor_) return true;
-        free_descriptor_();
-    }
+    if (lacking() && give_up_lists() && !open()) return false;
+    if (!lacking() || !free_descriptor_) return true;
+    free_descriptor_();
     return open();
 }
 

@@ -327,7 +327,8 @@ TEST_F(faults, a_long_run_keeps_its_totals_and_its_memory) {
 // listed as one by one lists it. Names from the command line, and from
 // response files: with four, the list holds the only one left, and gives it
 // up to the file's open, to be opened again for its next piece. So does a
-// list longer than a piece (64 KiB) that names another in its middle.
+// list longer than a piece (64 KiB) that names another in its middle, and a
+// list whose first word names another, opened while it holds the last one.
 TEST_F(faults, few_descriptors_lose_no_file) {
     if (on_windows()) GTEST_SKIP() << "Wine needs descriptors of its own";
 #ifdef UNDER_ADDRESS_SANITIZER
@@ -342,7 +343,9 @@ TEST_F(faults, few_descriptors_lose_no_file) {
         for (int i = 0; i < 1000; ++i) outer << (i == 500 ? "@list\n" : "") << padded(i);
     }
     ASSERT_GT(fs::file_size(fs::path(folder) / "outer"), 65536u);
-    for (const auto& args : {std::vector<std::string>{"@list"}, names, std::vector<std::string>{"@outer"}}) {
+    std::ofstream(fs::path(folder) / "first") << "@list\n0\n";
+    for (const auto& args : {std::vector<std::string>{"@list"}, names, std::vector<std::string>{"@outer"},
+                             std::vector<std::string>{"@first"}}) {
         const auto plenty = run(args, folder);
         ASSERT_EQ(plenty.status, 0);
         ASSERT_EQ(plenty.err, "");
