@@ -23,14 +23,18 @@ struct file_identity {
 
 // A response file opened to read its words: a regular file or a pipe.
 // Opening never blocks (a FIFO without a writer reads as empty); closed when
-// the object goes. Each platform opens it its own way
-// (platform/<name>/text_file.cpp).
+// the object goes. A regular file can give up its descriptor for a time, so
+// that the list does not hold the one a file to be listed needs where the
+// system's limit is low, and be opened again where its reads had come to.
+// Each platform opens it its own way (platform/<name>/text_file.cpp).
 class text_file {
 public:
     // Nothing when `name` cannot be opened or is neither a file nor a pipe.
     static std::optional<text_file> open(const std::string& name);
 
-    text_file(text_file&& other) noexcept : handle_(other.handle_), size_(other.size_), identity_(other.identity_) {
+    text_file(text_file&& other) noexcept
+        : handle_(other.handle_), size_(other.size_), identity_(other.identity_), regular_(other.regular_),
+          offset_(other.offset_) {
         other.handle_ = closed;
     }
     text_file& operator=(text_file&&) = delete;
@@ -39,19 +43,36 @@ public:
     file_identity identity() const { return identity_; }
     // The size of a regular file; 0 for a pipe.
     std::int64_t size() const { return size_; }
-    // Reads the next bytes: the count, 0 at the end, -1 on an error.
+    // Reads the next bytes: the count, 0 at the end, -1 on an error (also
+    // where the descriptor was given up).
     std::int64_t read(std::span<char> into);
     // How many bytes a read had best ask for: large where memory is plenty,
     // small on MS-DOS, where the stack and all data share 64 KiB.
     static std::size_t read_size();
 
+    // Closes a regular file, keeping where its reads had come to: false for
+    // a pipe or a terminal, whose unread bytes would be lost, and for a file
+    // closed so already.
+    bool give_up_descriptor();
+    bool descriptor_given_up() const { return handle_ == closed; }
+    enum class reopening { reopened, replaced, no_descriptor };
+    // Opens the file that gave up its descriptor again by `name`, where its
+    // reads had come to: `replaced` where the name now leads to another file
+    // (by its identity) or to none, `no_descriptor` where the system has
+    // none free (open_lacked_descriptor).
+    reopening reopen(const std::string& name);
+
 private:
     static constexpr std::intptr_t closed = -1;
-    text_file(std::intptr_t handle, std::int64_t size, file_identity identity)
-        : handle_(handle), size_(size), identity_(identity) {}
+    text_file(std::intptr_t handle, std::int64_t size, file_identity identity, bool regular)
+        : handle_(handle), size_(size), identity_(identity), regular_(regular) {}
+    // Moves to `offset` from the start, as after that many bytes were read.
+    bool seek_to(std::int64_t offset);
     std::intptr_t handle_;
     std::int64_t size_;
     file_identity identity_;
+    bool regular_;
+    std::int64_t offset_ = 0;  // the bytes read
 };
 
 // How the platform's own tools write the lists read as response files,

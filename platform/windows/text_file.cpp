@@ -43,7 +43,7 @@ std::optional<text_file> text_file::open(const std::string& name) {
     }
     const file_identity identity{status.dwVolumeSerialNumber,
                                  std::uint64_t{status.nFileIndexHigh} << 32 | status.nFileIndexLow};
-    return text_file(reinterpret_cast<std::intptr_t>(handle), size_of(status), identity);
+    return text_file(reinterpret_cast<std::intptr_t>(handle), size_of(status), identity, true);
 }
 
 text_file::~text_file() {
@@ -53,10 +53,26 @@ text_file::~text_file() {
 std::size_t text_file::read_size() { return 65536; }
 
 std::int64_t text_file::read(std::span<char> into) {
+    if (handle_ == closed) return -1;
     const DWORD wanted = into.size() > MAXDWORD ? MAXDWORD : static_cast<DWORD>(into.size());
     DWORD count = 0;
     if (!::ReadFile(handle_of(handle_), into.data(), wanted, &count, nullptr)) return -1;
+    offset_ += count;
     return count;
+}
+
+// Only files on disk are opened as lists.
+bool text_file::give_up_descriptor() {
+    if (!regular_ || handle_ == closed) return false;
+    ::CloseHandle(handle_of(handle_));
+    handle_ = closed;
+    return true;
+}
+
+bool text_file::seek_to(std::int64_t offset) {
+    LARGE_INTEGER distance;
+    distance.QuadPart = offset;
+    return ::SetFilePointerEx(handle_of(handle_), distance, nullptr, FILE_BEGIN) != 0;
 }
 
 // Windows' editors and cmd's COPY end a text at Ctrl-Z, as MS-DOS did.
