@@ -9,7 +9,7 @@
 namespace tunepeek {
 
 argument_words::argument_words(int argc, char** argv, sink& err)
-    : longest_word_(file_name_rules().longest_name), list_rules_(text_file_rules()), argc_(argc), argv_(argv), err_(err) {
+    : longest_word_(std::max(file_name_rules().longest_name, text_file_rules().longest_word)), list_rules_(text_file_rules()), argc_(argc), argv_(argv), err_(err) {
     if (auto line = command_line_text()) {
         argc_ = 0;  // the text holds the words
         command_line_ = std::move(*line);
