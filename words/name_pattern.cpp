@@ -179,8 +179,10 @@ bool name_matches(written_pattern pattern, std::string_view name, same_letter_fn
         // before its last dot does and its extension is "*" or nothing ("*.*",
         // "*."), and on MS-DOS also "?" ("A.???"), as both prompts match.
         const auto size = pattern.text.size();
+        // (A dot is a dot, quoted or not: Windows' words mark every byte
+        // but "*" and "?" as quoted.)
         std::size_t dot = size;
-        while (dot > 0 && !pattern.unquoted(dot - 1, '.')) --dot;
+        while (dot > 0 && pattern.text[dot - 1] != '.') --dot;
         if (dot > 0) {
             bool any_extension = true;
             for (std::size_t i = dot; i < size; ++i)
