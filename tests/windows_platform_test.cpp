@@ -199,7 +199,7 @@ std::wstring program_beside() {
     path.erase(path.find_last_of(L"\\/") + 1);   // the build's
     return path + L"tunepeek.exe";
 }
-run_result run_tunepeek(const std::wstring& arguments, const std::wstring& folder) {
+run_result run_program(const std::wstring& program, std::wstring line, const std::wstring& folder, DWORD flags = 0) {
     run_result result;
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE out_read = nullptr, out_write = nullptr, err_read = nullptr, err_write = nullptr;
@@ -215,9 +215,7 @@ run_result run_tunepeek(const std::wstring& arguments, const std::wstring& folde
     startup.hStdOutput = out_write;
     startup.hStdError = err_write;
     PROCESS_INFORMATION process{};
-    std::wstring line = L"tunepeek " + arguments;
-    const std::wstring program = program_beside();
-    if (::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(), &startup,
+    if (::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr, folder.empty() ? nullptr : folder.c_str(), &startup,
                          &process)) {
         ::CloseHandle(process.hThread);
         ::WaitForSingleObject(process.hProcess, 30000);
@@ -260,6 +258,10 @@ private:
     std::wstring path_;
     std::vector<std::wstring> files_;
 };
+
+run_result run_tunepeek(const std::wstring& arguments, const std::wstring& folder) {
+    return run_program(program_beside(), L"tunepeek " + arguments, folder);
+}
 
 std::string too_short(const std::string& name) { return "tunepeek: file too short to be an MP3: " + name + "\r\n"; }
 std::string cannot_open(const std::string& name) { return "tunepeek: unable to open input file: " + name + "\r\n"; }
@@ -304,6 +306,51 @@ TEST(windows_program, slash_question_mark_alone_prints_the_usage_text) {
         EXPECT_EQ(got.err, cannot_open("/q") + cannot_open("x.mp3"));
         ::RemoveDirectoryW(root_folder.c_str());
     }
+}
+
+// The wait itself: tunepeek.exe in a console of its own, as Explorer starts
+// it, shows the prompt after the usage text and ends only after a key,
+// which the test types into that console once the program waits (it
+// counts the processes on its console as it ends, before the test
+// attaches).
+TEST(windows_console_wait, a_console_of_its_own_shows_the_prompt_and_closes_after_a_key) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    PROCESS_INFORMATION process{};
+    std::wstring line = L"tunepeek";
+    const std::wstring program = program_beside();
+    ASSERT_TRUE(::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr,
+                                 nullptr, &startup, &process));
+    ::CloseHandle(process.hThread);
+    // Three seconds to start, list nothing and begin to wait.
+    const bool ended_at_once = ::WaitForSingleObject(process.hProcess, 3000) == WAIT_OBJECT_0;
+    if (ended_at_once) {
+        DWORD status = 255;
+        ::GetExitCodeProcess(process.hProcess, &status);
+        ::CloseHandle(process.hProcess);
+        // Wine opens a new console in a window: without a display it fails.
+        if (status != 0) GTEST_SKIP() << "no console window could be opened (Wine without a display)";
+        FAIL() << "it did not wait";
+    }
+    // Another program attaches to its console, reads the screen and types a
+    // key (type_a_key.exe, beside this one).
+    std::wstring helper = program_beside();
+    helper.replace(helper.find_last_of(L"\\/") + 1, std::wstring::npos, L"tests\\type_a_key.exe");
+    const auto typing = run_program(helper, L"type_a_key " + std::to_wstring(process.dwProcessId), L"", DETACHED_PROCESS);
+    const bool typed = typing.status == 0;
+    const std::string& screen = typing.out;
+    const bool ended = ::WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0;
+    if (!ended) ::TerminateProcess(process.hProcess, 1);
+    DWORD status = 255;
+    ::GetExitCodeProcess(process.hProcess, &status);
+    ::CloseHandle(process.hProcess);
+    EXPECT_TRUE(typed);
+    EXPECT_TRUE(ended) << "a key did not end it";
+    EXPECT_EQ(status, 0u);
+    EXPECT_NE(screen.find("Usage: tunepeek"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("tunepeek: press a key to close this window"), std::string::npos) << screen;
 }
 
 }  // namespace
