@@ -8,10 +8,9 @@
 // (4Ah), outside the data segment: all the memory beside the program can
 // hold names. A block's number is its segment. DOS gives the program's
 // block all the memory it asks for, up to the whole data segment, while
-// the heap's top often lies idle: when DOS has no block to give, the
-// program gives it that idle room (start.hpp, lend_heap_top), keeping in
-// the heap the room of the words of the moment, and takes it back once no
-// list block is held.
+// the heap's top often lies idle: while list blocks are held, DOS has that
+// idle room too (start.hpp, lend_heap_top), the heap keeping the room of
+// the words of the moment, and the heap takes it back once none is held.
 
 namespace tunepeek {
 namespace {
@@ -27,19 +26,21 @@ void release(std::uint16_t segment) {
     if (blocks_held > 0 && --blocks_held == 0) dos::reclaim_heap_top();
 }
 
-// A new block of `paragraphs` (function 48h), with the heap's idle top
-// given to DOS first when it has none: its segment, or 0.
+// A new block of `paragraphs` (function 48h): its segment, or 0. The
+// first block held gets the heap's idle top given to DOS first, so that it
+// and the free memory after the program's block make one region, in which
+// a list block grows in place as far as both reach.
 std::uint16_t allocate(std::uint16_t paragraphs) {
-    for (bool lent = false;; lent = true) {
-        dos::registers r;
-        r.ax = 0x4800;
-        r.bx = paragraphs;
-        if (dos::call(r)) {
-            ++blocks_held;
-            return r.ax;
-        }
-        if (lent || !dos::lend_heap_top(dos::words_room)) return 0;
+    if (blocks_held == 0) dos::lend_heap_top(dos::words_room);
+    dos::registers r;
+    r.ax = 0x4800;
+    r.bx = paragraphs;
+    if (dos::call(r)) {
+        ++blocks_held;
+        return r.ax;
     }
+    if (blocks_held == 0) dos::reclaim_heap_top();
+    return 0;
 }
 
 // Copies `count` bytes between two addresses given as segment * 16 +

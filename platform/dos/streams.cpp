@@ -32,13 +32,13 @@ terminal_character terminal_character_at(std::string_view text) {
 // an entry is short, as DOS names are (an 8.3 name in a path of at most 64 bytes).
 // Had only where memory is plenty: where they leave the words' room of the
 // least heap beside them (so with about the whole data segment) and DOS
-// still has 64 KiB free beside the program for the names of patterns.
+// still has 128 KiB free beside the program for the names of patterns.
 // With less, the heap's idle room serves those names better (memory.cpp),
 // and the report is written entry by entry. Decided once, when the
 // console first asks (after the frame buffer); a reserve larger than the
 // data segment is never had.
 constexpr std::size_t output_reserve = 18 * 1024;
-constexpr std::uint16_t plenty_beside = 64 * 1024 / 16;  // paragraphs
+constexpr std::uint16_t plenty_beside = 128 * 1024 / 16;  // paragraphs
 output_buffer output_buffer_size() {
     static const bool plenty = [] {
         if (dos::program_heap().largest_free() < output_reserve + dos::words_room + step_memory) return false;
