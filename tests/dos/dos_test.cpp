@@ -292,9 +292,9 @@ std::vector<dos_case> cases() {
         // program (the frame buffer, which the least memory holds, is never
         // refused). With the least, patterns and response files are
         // listed, standard output unbuffered; with room for the frame
-        // buffer but not for standard output's as well, the same. (Neither
-        // leaves memory beside the program for the names of a pattern
-        // beyond a few.)
+        // buffer but not for standard output's as well, the same. (The
+        // names of a pattern then get the heap's idle room: f10near and
+        // f482near below.)
         {"memory", "\\", "GOOD.MP3", {"", "", refused_for_memory}, heap_of(12 * 1024)},
         {"refused", "\\", "GOOD.MP3", {"", "", refused_for_memory}, memory{memory::least, 16}},
         {"usagemem", "\\", "", {usage, "", 0}, least_memory},
