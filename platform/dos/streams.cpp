@@ -4,7 +4,6 @@
 
 #include "platform/dos/dos_calls.hpp"
 #include "platform/dos/runtime/start.hpp"
-#include "report/memory.hpp"
 
 namespace tunepeek {
 namespace {
@@ -41,7 +40,7 @@ constexpr std::size_t output_reserve = 18 * 1024;
 constexpr std::uint16_t plenty_beside = 128 * 1024 / 16;  // paragraphs
 output_buffer output_buffer_size() {
     static const bool plenty = [] {
-        if (dos::program_heap().largest_free() < output_reserve + dos::words_room + step_memory) return false;
+        if (dos::program_heap().largest_free() < output_reserve + dos::words_room) return false;
         dos::registers r;
         r.ax = 0x4800;
         r.bx = 0xFFFF;  // more than there is: DOS answers with its largest block
