@@ -206,6 +206,73 @@ TEST(name_pattern, windows_question_mark_is_one_utf16_unit) {
             << c.pattern << " ~ " << c.name;
 }
 
+// Windows' matching on UTF-16 units, the reference: "*" any run of units,
+// "?" one unit, every other unit itself.
+bool units_match(std::u16string_view pattern, std::u16string_view name) {
+    if (pattern.empty()) return name.empty();
+    if (pattern[0] == u'*')
+        return units_match(pattern.substr(1), name) || (!name.empty() && units_match(pattern, name.substr(1)));
+    return !name.empty() && (pattern[0] == u'?' || pattern[0] == name[0]) &&
+           units_match(pattern.substr(1), name.substr(1));
+}
+
+// Every pattern and name of a few characters of one, two, three and four
+// UTF-8 bytes (one or two UTF-16 units): the matcher agrees with the
+// reference on the units.
+TEST(name_pattern, windows_matching_agrees_with_matching_utf16_units) {
+    struct character {
+        std::string utf8;
+        std::u16string utf16;
+    };
+    const std::vector<character> letters = {
+        {"a", u"a"}, {"\xc3\xa9", u"\u00e9"}, {"\xe2\x82\xac", u"\u20ac"}, {"\xf0\x9f\x98\x80", u"\U0001F600"}};
+    const character star{"*", u"*"}, question{"?", u"?"};
+    std::vector<std::vector<const character*>> patterns{{}}, names{{}};
+    for (std::size_t length = 0; length < 3; ++length) {
+        const auto shorter = patterns;
+        for (const auto& p : shorter) {
+            if (p.size() != length) continue;
+            for (const auto* c : {&letters[0], &letters[1], &letters[3], &star, &question}) {
+                auto longer = p;
+                longer.push_back(c);
+                patterns.push_back(longer);
+            }
+        }
+    }
+    for (std::size_t length = 0; length < 3; ++length) {
+        const auto shorter = names;
+        for (const auto& n : shorter) {
+            if (n.size() != length) continue;
+            for (const auto& c : letters) {
+                auto longer = n;
+                longer.push_back(&c);
+                names.push_back(longer);
+            }
+        }
+    }
+    ASSERT_EQ(patterns.size(), 1u + 5 + 25 + 125);
+    ASSERT_EQ(names.size(), 1u + 4 + 16 + 64);
+    const auto join = [](const std::vector<const character*>& text) {
+        std::string bytes;
+        std::u16string units;
+        for (const auto* c : text) {
+            bytes += c->utf8;
+            units += c->utf16;
+        }
+        return std::pair{bytes, units};
+    };
+    std::size_t disagreements = 0;
+    for (const auto& p : patterns)
+        for (const auto& n : names) {
+            const auto [pattern, pattern_units] = join(p);
+            const auto [name, name_units] = join(n);
+            const bool expected = units_match(pattern_units, name_units);
+            if (name_matches(pattern, name, same_ascii_letter, name_dialect::windows) != expected && ++disagreements <= 10)
+                ADD_FAILURE() << '"' << pattern << "\" ~ \"" << name << "\": the units say " << expected;
+        }
+    EXPECT_EQ(disagreements, 0u);
+}
+
 // Every text up to `length` bytes long made of `alphabet`.
 std::vector<std::string> all_texts(const std::string& alphabet, std::size_t length) {
     std::vector<std::string> texts{""};
