@@ -11,7 +11,8 @@
 namespace tunepeek {
 
 argument_words::argument_words(int argc, char** argv, sink& err)
-    : longest_word_(file_name_rules().longest_name), response_rules_(text_file_rules()), argc_(argc), argv_(argv), err_(err) {
+    : longest_word_(std::max(file_name_rules().longest_name, text_file_rules().longest_word)),
+      response_rules_(text_file_rules()), argc_(argc), argv_(argv), err_(err) {
     // With no memory for the platform's text of its command line, the run
     // has no words, and says so.
     if (!with_memory([&] { take_platform_command_line(); })) {

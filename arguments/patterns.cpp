@@ -39,21 +39,22 @@ bool expand(const name_rules& rules, const std::string& written, written_pattern
     // gathered first and followed after, so that no two folders are open at
     // once however deep the pattern goes.
     struct matching_entries final : entry_visitor {
-        matching_entries(const written_pattern& c, same_letter_fn s, bool l, const std::string& w, name_list& f)
-            : component(c), same_letter(s), last(l), written(w), found(f) {}
+        matching_entries(const written_pattern& c, const name_rules& r, bool l, const std::string& w, name_list& f)
+            : component(c), same_letter(r.same_letter), dialect(r.dialect), last(l), written(w), found(f) {}
         void visit(std::string_view name, bool is_folder) override {
-            if (refused || !name_matches(component, name, same_letter)) return;
+            if (refused || !name_matches(component, name, same_letter, dialect)) return;
             if (last) refused = !found.add(written, name);
             else if (is_folder) refused = !folders.add({}, name);
         }
         written_pattern component;
         same_letter_fn same_letter;
+        name_dialect dialect;
         bool last;
         const std::string& written;
         name_list& found;
         name_list folders{name_list_storage};
         bool refused = false;
-    } entries(component, rules.same_letter, tail.empty(), written, found);
+    } entries(component, rules, tail.empty(), written, found);
     visit_folder(written, entries);
     if (entries.refused) return false;
     for (std::size_t i = 0; i < entries.folders.size(); ++i) {

@@ -22,8 +22,15 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 # section of its own, so that the link keeps only what is used. The
 # project's CMakeLists.txt adds them as compile options, so that flags given
 # on the command line (-DCMAKE_CXX_FLAGS=-Werror) add to them.
+#
+# Optimised for size whatever the build type: the code must fit in its 64
+# KiB segment, which it does only so (-O2 makes it too large, -O0 leaves the
+# inline DOS calls without registers). The -Os here comes after the build
+# type's flags on the compiler's command line, and the last -O counts, so
+# Release, Debug, RelWithDebInfo and MinSizeRel all build a program that
+# fits; they differ only in -DNDEBUG and -g (whose sections the link drops).
 set(TUNEPEEK_DOS_CXX_OPTIONS -m16 -march=i386 -fno-pic -fno-asynchronous-unwind-tables -ffunction-sections
-    -fdata-sections -fno-exceptions -fno-rtti -fno-threadsafe-statics)
+    -fdata-sections -fno-exceptions -fno-rtti -fno-threadsafe-statics -Os)
 set(CMAKE_ASM_FLAGS_INIT -m16)
 set(CMAKE_CXX_FLAGS_MINSIZEREL_INIT "-Os -DNDEBUG")
 set(CMAKE_BUILD_TYPE MinSizeRel CACHE STRING "")

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "words/name_pattern.hpp"
+
 namespace tunepeek {
 
 // Which bytes of a pattern are wildcards.
@@ -26,6 +28,7 @@ struct name_rules {
     bool network_roots;
     std::size_t longest_name;     // no name (a path) that the file system takes is longer
     wildcards pattern_wildcards = wildcards::unquoted;
+    name_dialect dialect = name_dialect::posix;  // the platform's prompt's own matching
 };
 name_rules file_name_rules();
 

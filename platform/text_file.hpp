@@ -87,6 +87,11 @@ struct response_file_rules {
     // user's locale, which cmd's "dir /b >" writes, into UTF-8. Null where
     // the bytes are taken as they are.
     void (*read_unmarked_word)(response_word& word);
+    // A word of a list longer than this ends the list (the file is no list
+    // of names); 0 for the longest name the file system takes. MS-DOS, whose
+    // names are short, takes the list's piece, so that a long word costs
+    // only itself ("unable to open input file"), as 64 KiB does elsewhere.
+    std::size_t longest_word = 0;
 };
 response_file_rules text_file_rules();
 

@@ -550,11 +550,12 @@ TEST_F(program, windows_letters_of_every_script_match_regardless_of_case) {
     const auto entry = [](const std::string& name) {
         return "File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n";
     };
-    // "?" still takes one byte: "É" is two.
-    EXPECT_EQ(run_line("é*.mp3 *Т.MP3 ΣΟΥ.* ?t?.mp3"),
-              (result{entry("Été.mp3") + entry("Привет.mp3") + entry("σου.mp3") +
-                          "Total  : 3 files 48K 0:03s\n",
-                      "tunepeek: unable to open input file: ?t?.mp3\n",
+    // "?" takes one letter, one UTF-16 unit, as Windows' own matching: "É"
+    // is two bytes, one unit; four "?" find nothing.
+    EXPECT_EQ(run_line("é*.mp3 *Т.MP3 ΣΟΥ.* ?t?.mp3 ????.mp3"),
+              (result{entry("Été.mp3") + entry("Привет.mp3") + entry("σου.mp3") + entry("Été.mp3") +
+                          "Total  : 4 files 64K 0:04s\n",
+                      "tunepeek: unable to open input file: ????.mp3\n",
                       0}));
 }
 

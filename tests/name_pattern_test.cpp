@@ -115,6 +115,165 @@ TEST(name_pattern, quoted_bytes_match_only_themselves) {
     }
 }
 
+using tunepeek::name_dialect;
+
+// "*.*" is every name and "*." the names without an extension at the MS-DOS
+// and Windows prompts; POSIX matches both as they are written.
+TEST(name_pattern, star_dot_star_and_star_dot_as_each_prompt_matches_them) {
+    struct dialect_case {
+        const char* pattern;
+        const char* name;
+        bool posix, dos_and_windows;
+    };
+    const dialect_case cases[] = {
+        {"*.*", "README", false, true},
+        {"*.*", "A.MP3", true, true},
+        {"*.*", "A.B.C", true, true},
+        {"S*.*", "SONG", false, true},
+        {"S*.*", "TUNE", false, false},
+        {"*.", "README", false, true},
+        {"*.", "A.MP3", false, false},
+        {"SONG.", "SONG", false, true},
+        {"*.MP3", "MP3", false, false},
+        {"*.MP?", "A.MP", false, false},  // Windows: one unit; DOS: see below
+        {"\"*.*\"", "README", false, false},  // quoted: a name
+    };
+    for (const auto& c : cases) {
+        std::size_t position = 0;
+        tunepeek::response_word word;
+        ASSERT_TRUE(tunepeek::next_response_word(c.pattern, position, word));
+        EXPECT_EQ(name_matches(word.pattern(), c.name, nullptr), c.posix) << c.pattern << " ~ " << c.name;
+        EXPECT_EQ(name_matches(word.pattern(), c.name, same_ascii_letter, name_dialect::windows), c.dos_and_windows)
+            << c.pattern << " ~ " << c.name << " (Windows)";
+        if (std::string_view(c.pattern) != "*.MP?") {
+            EXPECT_EQ(name_matches(word.pattern(), c.name, same_ascii_letter, name_dialect::ms_dos), c.dos_and_windows)
+                << c.pattern << " ~ " << c.name << " (MS-DOS)";
+        }
+    }
+}
+
+// MS-DOS: "?" is one byte, and a run of them that ends the name or the
+// extension of the pattern matches fewer bytes too, as DIR does.
+TEST(name_pattern, ms_dos_question_marks_at_a_parts_end_match_nothing_too) {
+    const match_case cases[] = {
+        {"SONG000?.MP3", "SONG000.MP3", true},
+        {"SONG000?.MP3", "SONG0001.MP3", true},
+        {"SONG000?.MP3", "SONG00012.MP3", false},
+        {"SONG????.MP3", "SONG.MP3", true},
+        {"SONG????.MP3", "SONG12.MP3", true},
+        {"A.MP?", "A.MP", true},
+        {"A.MP?", "A.MP3", true},
+        {"A.???", "A", true},  // "*.*" as for an extension left out
+        {"A?", "A", true},
+        {"A?B.MP3", "AB.MP3", false},  // not at a part's end
+        {"A?B.MP3", "AXB.MP3", true},
+        {"?", "", true},
+        {"?.MP3", "\x82.MP3", true},  // a byte of the OEM code page: one byte
+        {"?X", "\x82X", true},
+        {"?X", "X", false},
+        {"\"?\".MP3", ".MP3", false},  // quoted: itself
+    };
+    for (const auto& c : cases) {
+        std::size_t position = 0;
+        tunepeek::response_word word;
+        ASSERT_TRUE(tunepeek::next_response_word(c.pattern, position, word));
+        EXPECT_EQ(name_matches(word.pattern(), c.name, same_ascii_letter, name_dialect::ms_dos), c.matches)
+            << c.pattern << " ~ " << c.name;
+    }
+}
+
+// Windows: "?" is one UTF-16 unit of the name, so one letter of the Basic
+// Multilingual Plane, whatever its UTF-8 length, and half of one beyond it.
+TEST(name_pattern, windows_question_mark_is_one_utf16_unit) {
+    const match_case cases[] = {
+        {"?t?.mp3", "\xc3\x89t\xc3\xa9.mp3", true},   // Été.mp3
+        {"?????.mp3", "\xc3\x89t\xc3\xa9.mp3", false},
+        {"???.mp3", "\xc3\x89t\xc3\xa9.mp3", true},
+        {"?", "\xe2\x84\xaa", true},                  // the Kelvin sign, three bytes
+        {"?", "\xf0\x9f\x98\x80", false},              // U+1F600: two units
+        {"??", "\xf0\x9f\x98\x80", true},
+        {"???", "\xf0\x9f\x98\x80", false},
+        {"*?", "\xf0\x9f\x98\x80", true},
+        {"?*", "\xf0\x9f\x98\x80", true},
+        {"*??", "\xc3\xa9", false},
+        {"*\xc3\xa9", "a\xc3\xa9", true},
+        {"a?b", "a\xed\xa0\x80" "b", true},            // a lone surrogate, as the converter writes it
+        {"a??b", "a\xff\xfe" "b", true},                // bytes that begin no character: one unit each
+        {"?", "", false},
+        {"A?", "A", false},                            // no DOS rule here
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(name_matches(c.pattern, c.name, same_ascii_letter, name_dialect::windows), c.matches)
+            << c.pattern << " ~ " << c.name;
+}
+
+// Windows' matching on UTF-16 units, the reference: "*" any run of units,
+// "?" one unit, every other unit itself.
+bool units_match(std::u16string_view pattern, std::u16string_view name) {
+    if (pattern.empty()) return name.empty();
+    if (pattern[0] == u'*')
+        return units_match(pattern.substr(1), name) || (!name.empty() && units_match(pattern, name.substr(1)));
+    return !name.empty() && (pattern[0] == u'?' || pattern[0] == name[0]) &&
+           units_match(pattern.substr(1), name.substr(1));
+}
+
+// Every pattern and name of a few characters of one, two, three and four
+// UTF-8 bytes (one or two UTF-16 units): the matcher agrees with the
+// reference on the units.
+TEST(name_pattern, windows_matching_agrees_with_matching_utf16_units) {
+    struct character {
+        std::string utf8;
+        std::u16string utf16;
+    };
+    const std::vector<character> letters = {
+        {"a", u"a"}, {"\xc3\xa9", u"\u00e9"}, {"\xe2\x82\xac", u"\u20ac"}, {"\xf0\x9f\x98\x80", u"\U0001F600"}};
+    const character star{"*", u"*"}, question{"?", u"?"};
+    std::vector<std::vector<const character*>> patterns{{}}, names{{}};
+    for (std::size_t length = 0; length < 3; ++length) {
+        const auto shorter = patterns;
+        for (const auto& p : shorter) {
+            if (p.size() != length) continue;
+            for (const auto* c : {&letters[0], &letters[1], &letters[3], &star, &question}) {
+                auto longer = p;
+                longer.push_back(c);
+                patterns.push_back(longer);
+            }
+        }
+    }
+    for (std::size_t length = 0; length < 3; ++length) {
+        const auto shorter = names;
+        for (const auto& n : shorter) {
+            if (n.size() != length) continue;
+            for (const auto& c : letters) {
+                auto longer = n;
+                longer.push_back(&c);
+                names.push_back(longer);
+            }
+        }
+    }
+    ASSERT_EQ(patterns.size(), 1u + 5 + 25 + 125);
+    ASSERT_EQ(names.size(), 1u + 4 + 16 + 64);
+    const auto join = [](const std::vector<const character*>& text) {
+        std::string bytes;
+        std::u16string units;
+        for (const auto* c : text) {
+            bytes += c->utf8;
+            units += c->utf16;
+        }
+        return std::pair{bytes, units};
+    };
+    std::size_t disagreements = 0;
+    for (const auto& p : patterns)
+        for (const auto& n : names) {
+            const auto [pattern, pattern_units] = join(p);
+            const auto [name, name_units] = join(n);
+            const bool expected = units_match(pattern_units, name_units);
+            if (name_matches(pattern, name, same_ascii_letter, name_dialect::windows) != expected && ++disagreements <= 10)
+                ADD_FAILURE() << '"' << pattern << "\" ~ \"" << name << "\": the units say " << expected;
+        }
+    EXPECT_EQ(disagreements, 0u);
+}
+
 // Every text up to `length` bytes long made of `alphabet`.
 std::vector<std::string> all_texts(const std::string& alphabet, std::size_t length) {
     std::vector<std::string> texts{""};

@@ -7,12 +7,17 @@
 
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/folders.hpp"
 #include "platform/input_file.hpp"
 #include "platform/streams.hpp"
 #include "platform/windows/console_handle.hpp"
+#include "platform/windows/console_wait.hpp"
 #include "platform/windows/system_names.hpp"
 
 using namespace tunepeek;
@@ -162,6 +167,190 @@ TEST(windows_names, compare_letters_of_every_script_regardless_of_case) {
             EXPECT_EQ(b_length, c.b.size());
         }
     }
+}
+
+// The window waits for a key only where the program's console is its own
+// (Explorer's: one process on it) and it reads and writes there; a shell on
+// the console (cmd, PowerShell, a script's host) makes two, and a file, a
+// pipe or NUL on either stream means someone else reads or types.
+TEST(windows_console_wait, only_in_a_console_of_its_own_that_it_reads_and_writes) {
+    EXPECT_TRUE(waits_for_a_key(1, true, true));    // Explorer: dropped files, a double click
+    EXPECT_FALSE(waits_for_a_key(2, true, true));   // from cmd or PowerShell
+    EXPECT_FALSE(waits_for_a_key(3, true, true));   // from a script run by cmd
+    EXPECT_FALSE(waits_for_a_key(0, true, true));   // no console, or the count failed
+    EXPECT_FALSE(waits_for_a_key(1, false, true));  // input from a file or pipe
+    EXPECT_FALSE(waits_for_a_key(1, true, false));  // the report to a file, a pipe or NUL
+    EXPECT_FALSE(waits_for_a_key(1, false, false));
+    static_assert(std::string_view(console_wait_prompt) == "tunepeek: press a key to close this window");
+}
+
+// tunepeek.exe, beside this program's folder, run in `folder` with
+// `arguments` as its command line after its name: both streams through
+// pipes, standard input NUL.
+struct run_result {
+    std::string out, err;
+    DWORD status = 255;
+};
+std::wstring program_beside() {
+    wchar_t self[MAX_PATH];
+    const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring path(self, length);
+    path.erase(path.find_last_of(L"\\/"));       // the tests' folder
+    path.erase(path.find_last_of(L"\\/") + 1);   // the build's
+    return path + L"tunepeek.exe";
+}
+run_result run_program(const std::wstring& program, std::wstring line, const std::wstring& folder, DWORD flags = 0) {
+    run_result result;
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE out_read = nullptr, out_write = nullptr, err_read = nullptr, err_write = nullptr;
+    if (!::CreatePipe(&out_read, &out_write, &inherit, 1 << 20) || !::CreatePipe(&err_read, &err_write, &inherit, 1 << 20))
+        return result;
+    ::SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
+    ::SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
+    const HANDLE nul = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nul;
+    startup.hStdOutput = out_write;
+    startup.hStdError = err_write;
+    PROCESS_INFORMATION process{};
+    if (::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr, folder.empty() ? nullptr : folder.c_str(), &startup,
+                         &process)) {
+        ::CloseHandle(process.hThread);
+        ::WaitForSingleObject(process.hProcess, 30000);
+        ::GetExitCodeProcess(process.hProcess, &result.status);
+        ::CloseHandle(process.hProcess);
+    }
+    ::CloseHandle(out_write);
+    ::CloseHandle(err_write);
+    ::CloseHandle(nul);
+    for (const auto& [from, into] : {std::pair{out_read, &result.out}, std::pair{err_read, &result.err}}) {
+        char piece[4096];
+        DWORD read = 0;
+        while (::ReadFile(from, piece, sizeof piece, &read, nullptr) && read > 0) into->append(piece, read);
+        ::CloseHandle(from);
+    }
+    return result;
+}
+
+// A folder of its own under the temporary folder, with empty files of these
+// names (UTF-16), removed at the end.
+class scratch_folder {
+public:
+    explicit scratch_folder(std::initializer_list<const wchar_t*> names) {
+        wchar_t temp[MAX_PATH];
+        ::GetTempPathW(MAX_PATH, temp);
+        path_ = std::wstring(temp) + L"tunepeek-" + std::to_wstring(::GetCurrentProcessId());
+        ::CreateDirectoryW(path_.c_str(), nullptr);
+        for (const wchar_t* name : names) {
+            files_.push_back(path_ + L"\\" + name);
+            ::CloseHandle(::CreateFileW(files_.back().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        }
+    }
+    ~scratch_folder() {
+        for (const auto& file : files_) ::DeleteFileW(file.c_str());
+        ::RemoveDirectoryW(path_.c_str());
+    }
+    const std::wstring& path() const { return path_; }
+
+private:
+    std::wstring path_;
+    std::vector<std::wstring> files_;
+};
+
+run_result run_tunepeek(const std::wstring& arguments, const std::wstring& folder) {
+    return run_program(program_beside(), L"tunepeek " + arguments, folder);
+}
+
+std::string too_short(const std::string& name) { return "tunepeek: file too short to be an MP3: " + name + "\r\n"; }
+std::string cannot_open(const std::string& name) { return "tunepeek: unable to open input file: " + name + "\r\n"; }
+
+// "*.*" is every name at the Windows prompt, with a dot or not, and "*."
+// those without one.
+TEST(windows_program, star_dot_star_matches_every_name) {
+    const scratch_folder folder{L"README", L"a.mp3"};
+    auto got = run_tunepeek(L"*.*", folder.path());
+    EXPECT_EQ(got.err, too_short("README") + too_short("a.mp3"));
+    EXPECT_EQ(got.status, 0u);
+    got = run_tunepeek(L"*.", folder.path());
+    EXPECT_EQ(got.err, too_short("README"));
+}
+
+// "?" is one UTF-16 unit, as Windows' own matching takes it: one letter,
+// whatever its UTF-8 length.
+TEST(windows_program, question_mark_matches_one_letter) {
+    const scratch_folder folder{L"\u00c9t\u00e9.mp3"};
+    const std::string ete = "\xc3\x89t\xc3\xa9.mp3";
+    EXPECT_EQ(run_tunepeek(L"?t?.mp3", folder.path()).err, too_short(ete));
+    EXPECT_EQ(run_tunepeek(L"?????.mp3", folder.path()).err, cannot_open("?????.mp3"));
+}
+
+// "/?" alone is the usage text, even where the drive's root holds a folder
+// of one letter that the pattern would find; as one word of several it is
+// a pattern.
+TEST(windows_program, slash_question_mark_alone_prints_the_usage_text) {
+    const scratch_folder folder{};
+    const std::wstring root_folder = folder.path().substr(0, 3) + L"q";
+    const bool made = ::CreateDirectoryW(root_folder.c_str(), nullptr) != 0;
+    auto got = run_tunepeek(L"/?", folder.path());
+    EXPECT_TRUE(got.out.starts_with("tunepeek ")) << got.out;
+    EXPECT_NE(got.out.find("\r\nUsage: tunepeek"), std::string::npos) << got.out;
+    EXPECT_EQ(got.err, "");
+    EXPECT_EQ(got.status, 0u);
+    got = run_tunepeek(L"\"/?\"", folder.path());
+    EXPECT_NE(got.out.find("\r\nUsage: tunepeek"), std::string::npos) << got.out;
+    if (made) {
+        got = run_tunepeek(L"/? x.mp3", folder.path());
+        EXPECT_EQ(got.out, "");
+        EXPECT_EQ(got.err, cannot_open("/q") + cannot_open("x.mp3"));
+        ::RemoveDirectoryW(root_folder.c_str());
+    }
+}
+
+// The wait itself: tunepeek.exe in a console of its own, as Explorer starts
+// it, shows the prompt after the usage text and ends only after a key,
+// which the test types into that console once the program waits (it
+// counts the processes on its console as it ends, before the test
+// attaches).
+TEST(windows_console_wait, a_console_of_its_own_shows_the_prompt_and_closes_after_a_key) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    PROCESS_INFORMATION process{};
+    std::wstring line = L"tunepeek";
+    const std::wstring program = program_beside();
+    ASSERT_TRUE(::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr,
+                                 nullptr, &startup, &process));
+    ::CloseHandle(process.hThread);
+    // Three seconds to start, list nothing and begin to wait.
+    const bool ended_at_once = ::WaitForSingleObject(process.hProcess, 3000) == WAIT_OBJECT_0;
+    if (ended_at_once) {
+        DWORD status = 255;
+        ::GetExitCodeProcess(process.hProcess, &status);
+        ::CloseHandle(process.hProcess);
+        // Wine opens a new console in a window: without a display it fails.
+        if (status != 0) GTEST_SKIP() << "no console window could be opened (Wine without a display)";
+        FAIL() << "it did not wait";
+    }
+    // Another program attaches to its console, reads the screen and types a
+    // key (type_a_key.exe, beside this one).
+    std::wstring helper = program_beside();
+    helper.replace(helper.find_last_of(L"\\/") + 1, std::wstring::npos, L"tests\\type_a_key.exe");
+    const auto typing = run_program(helper, L"type_a_key " + std::to_wstring(process.dwProcessId), L"", DETACHED_PROCESS);
+    const bool typed = typing.status == 0;
+    const std::string& screen = typing.out;
+    const bool ended = ::WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0;
+    if (!ended) ::TerminateProcess(process.hProcess, 1);
+    DWORD status = 255;
+    ::GetExitCodeProcess(process.hProcess, &status);
+    ::CloseHandle(process.hProcess);
+    EXPECT_TRUE(typed);
+    EXPECT_TRUE(ended) << "a key did not end it";
+    EXPECT_EQ(status, 0u);
+    EXPECT_NE(screen.find("Usage: tunepeek"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("tunepeek: press a key to close this window"), std::string::npos) << screen;
 }
 
 }  // namespace

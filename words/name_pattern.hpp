@@ -41,6 +41,20 @@ bool is_pattern(written_pattern pattern);
 // encoding of its names and how its file system compares them.
 using same_letter_fn = bool (*)(std::string_view a, std::string_view b, std::size_t& a_length, std::size_t& b_length);
 
+// How a platform's own prompt matches names, where it differs from POSIX.
+enum class name_dialect {
+    posix,    // every character as written: "*.*" only names with a dot
+    // MS-DOS, as DIR matches: "*.*" every name and "*." those without an
+    // extension; "?" one byte, and a run of "?" that ends the name or the
+    // extension part of the pattern also matches fewer bytes, down to none
+    // ("SONG000?.MP3" finds "SONG000.MP3").
+    ms_dos,
+    // Windows, as FindFirstFileW matches: "*.*" every name and "*." those
+    // without an extension; "?" one UTF-16 unit of the name, so one letter
+    // of the Basic Multilingual Plane and half of one beyond it.
+    windows,
+};
+
 // Whether `name`, one component of a path, matches the whole of `pattern`:
 // * stands for any run of bytes, ? for any one byte, [...] for one byte of
 // a set (single bytes and ranges such as a-z, negated by a leading ! or ^;
@@ -48,7 +62,8 @@ using same_letter_fn = bool (*)(std::string_view a, std::string_view b, std::siz
 // a set too. With `same_letter` (where names are found regardless of case,
 // as on Windows) the pattern's other characters match by it, and ASCII
 // letters in a set regardless of case; without it (nullptr) every byte
-// matches only itself.
-bool name_matches(written_pattern pattern, std::string_view name, same_letter_fn same_letter);
+// matches only itself. `dialect` adds the platform prompt's own habits.
+bool name_matches(written_pattern pattern, std::string_view name, same_letter_fn same_letter,
+                  name_dialect dialect = name_dialect::posix);
 
 }  // namespace tunepeek

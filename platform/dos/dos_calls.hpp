@@ -38,6 +38,12 @@ inline std::uint16_t offset_of(const void* p) {
     return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(p));
 }
 
+// The heap's room for the words of the moment, that of the least heap
+// (CMakeLists.txt's dos_heap_minimum: the frame buffer and 8 KiB): what
+// standard output's buffer leaves beside it, and what stays in the heap
+// when its idle top goes to DOS for the names of a pattern (memory.cpp).
+inline constexpr std::size_t words_room = 8 * 1024;
+
 inline constexpr std::uint16_t handle_stdout = 1;
 inline constexpr std::uint16_t handle_stderr = 2;
 

@@ -5,8 +5,12 @@
 namespace tunepeek {
 
 // Names are found regardless of the case of their ASCII letters (DOS keeps
-// them in capitals), "\" and "/" both separate, and a drive may lead.
-name_rules file_name_rules() { return {same_ascii_letter, "\\/", true, false, 128}; }
+// them in capitals), "\" and "/" both separate, and a drive may lead;
+// patterns match as DIR matches ("*.*" every name, "SONG000?.MP3" finds
+// "SONG000.MP3").
+name_rules file_name_rules() {
+    return {same_ascii_letter, "\\/", true, false, 128, wildcards::unquoted, name_dialect::ms_dos};
+}
 
 // All of the folder's entries are listed ("*.*", which in DOS matches every
 // name, with or without an extension) and matched by the program, which

@@ -6,16 +6,41 @@
 // The list blocks are blocks of conventional memory that DOS allocates
 // (function 48h) and resizes in place where the memory after them is free
 // (4Ah), outside the data segment: all the memory beside the program can
-// hold names. A block's number is its segment.
+// hold names. A block's number is its segment. DOS gives the program's
+// block all the memory it asks for, up to the whole data segment, while
+// the heap's top often lies idle: while list blocks are held, DOS has that
+// idle room too (start.hpp, lend_heap_top), the heap keeping the room of
+// the words of the moment, and the heap takes it back once none is held.
 
 namespace tunepeek {
 namespace {
 
-// Frees the block at `segment` (function 49h).
+std::size_t blocks_held = 0;
+
+// Frees the block at `segment` (function 49h); the heap's top comes back
+// with the last.
 void release(std::uint16_t segment) {
     dos::registers r;
     r.ax = 0x4900;
     dos::call_with_es(r, segment);
+    if (blocks_held > 0 && --blocks_held == 0) dos::reclaim_heap_top();
+}
+
+// A new block of `paragraphs` (function 48h): its segment, or 0. The
+// first block held gets the heap's idle top given to DOS first, so that it
+// and the free memory after the program's block make one region, in which
+// a list block grows in place as far as both reach.
+std::uint16_t allocate(std::uint16_t paragraphs) {
+    if (blocks_held == 0) dos::lend_heap_top(dos::words_room);
+    dos::registers r;
+    r.ax = 0x4800;
+    r.bx = paragraphs;
+    if (dos::call(r)) {
+        ++blocks_held;
+        return r.ax;
+    }
+    if (blocks_held == 0) dos::reclaim_heap_top();
+    return 0;
 }
 
 // Copies `count` bytes between two addresses given as segment * 16 +
@@ -62,14 +87,13 @@ std::uintptr_t resize_list_block(std::uintptr_t block, std::size_t size, std::si
         r.bx = static_cast<std::uint16_t>((size + 15) / 16);
         dos::call_with_es(r, segment);
     }
-    r.ax = 0x4800;
-    r.bx = static_cast<std::uint16_t>(paragraphs);
-    if (!dos::call(r)) return 0;
+    const std::uint16_t moved = allocate(static_cast<std::uint16_t>(paragraphs));
+    if (moved == 0) return 0;
     if (segment != 0) {
-        copy(address_in(r.ax, 0), address_in(block, 0), size < new_size ? size : new_size);
+        copy(address_in(moved, 0), address_in(block, 0), size < new_size ? size : new_size);
         release(segment);
     }
-    return r.ax;
+    return moved;
 }
 
 void write_list_block(std::uintptr_t block, std::size_t at, const char* from, std::size_t count) {

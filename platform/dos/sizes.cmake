@@ -45,7 +45,7 @@ function(from_source file regex out)
 endfunction()
 from_source(platform/dos/runtime/start.cpp "data_segment_end = (0x[0-9A-Fa-f]+);" heap_end)
 from_source(cli/list_file.hpp "frame_buffer_size = ([0-9]+);" frame_buffer)
-from_source(platform/dos/streams.cpp "output_buffer_size\\(\\) { return {[^,]+, ([^}]+)}; }" output_buffer)
+from_source(platform/dos/streams.cpp "output_reserve = ([^;]+);" output_buffer)
 from_source(platform/dos/text_file.cpp "text_file::read_size\\(\\) { return ([0-9]+); }" piece)
 
 file(SIZE "${EXE}" file_bytes)

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/dos/dos_calls.hpp"
+#include "platform/dos/runtime/start.hpp"
 
 namespace tunepeek {
 namespace {
@@ -28,7 +29,26 @@ terminal_character terminal_character_at(std::string_view text) {
 
 // Blocks of 16 KiB, as the data segment's 64 KiB hold everything else too;
 // an entry is short, as DOS names are (an 8.3 name in a path of at most 64 bytes).
-output_buffer output_buffer_size() { return {16 * 1024, 18 * 1024}; }
+// Had only where memory is plenty: where they leave the words' room of the
+// least heap beside them (so with about the whole data segment) and DOS
+// still has 128 KiB free beside the program for the names of patterns.
+// With less, the heap's idle room serves those names better (memory.cpp),
+// and the report is written entry by entry. Decided once, when the
+// console first asks (after the frame buffer); a reserve larger than the
+// data segment is never had.
+constexpr std::size_t output_reserve = 18 * 1024;
+constexpr std::uint16_t plenty_beside = 128 * 1024 / 16;  // paragraphs
+output_buffer output_buffer_size() {
+    static const bool plenty = [] {
+        if (dos::program_heap().largest_free() < output_reserve + dos::words_room) return false;
+        dos::registers r;
+        r.ax = 0x4800;
+        r.bx = 0xFFFF;  // more than there is: DOS answers with its largest block
+        if (dos::call(r)) return true;
+        return r.bx >= plenty_beside;
+    }();
+    return {16 * 1024, plenty ? output_reserve : 0x10000};
+}
 
 // Standard output and standard error are text streams: each newline goes
 // out as CR LF. The text passes through a small buffer on the way, which

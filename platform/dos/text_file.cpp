@@ -70,12 +70,22 @@ bool text_file::seek_to(std::int64_t offset) {
 }
 
 // DOS editors end a text with Ctrl-Z; names are bytes of the OEM code
-// page, so a list in UTF-16 holds nothing a name could be.
-response_file_rules text_file_rules() { return {true, false, nullptr}; }
+// page, so a list in UTF-16 holds nothing a name could be. A word longer
+// than a name but within the list's piece is a name that cannot be opened.
+response_file_rules text_file_rules() { return {true, false, nullptr, text_file::read_size()}; }
 
 // DOS hands over the command tail, what followed the program's name, as
 // one text: the program takes it apart by the word rules of response files.
-std::optional<std::string> command_line_text() { return std::string(dos::command_tail()); }
+// "/?" alone, the help of every DOS command, is an empty command line: the
+// usage text (no DOS name can be "/?").
+std::optional<std::string> command_line_text() {
+    std::string_view tail = dos::command_tail();
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!tail.empty() && blank(tail.front())) tail.remove_prefix(1);
+    while (!tail.empty() && (blank(tail.back()) || tail.back() == '\r')) tail.remove_suffix(1);
+    if (tail == "/?") return std::string();
+    return std::string(dos::command_tail());
+}
 std::optional<std::vector<std::string>> command_line_words() { return std::nullopt; }
 
 }  // namespace tunepeek

@@ -15,7 +15,10 @@ std::vector<std::string> split_command_line(std::string_view line) {
     std::vector<std::string> words;
     for (;;) {
         while (at < line.size() && is_blank(line[at])) ++at;
-        if (at == line.size()) return words;
+        if (at == line.size()) {
+            if (words.size() == 1 && words.front() == "/?") words.clear();
+            return words;
+        }
         std::string word;
         for (bool quoted = false; at < line.size() && (quoted || !is_blank(line[at]));) {
             if (line[at] == '\\') {

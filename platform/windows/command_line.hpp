@@ -18,6 +18,9 @@ namespace tunepeek {
 // quotes is a literal quote. An apostrophe is an ordinary character. The
 // program's name ends at the first blank or tab outside quotes, backslashes
 // there being ordinary.
+// The one word "/?", Windows' request for a command's help, gives no words,
+// so that the usage text is printed, as for an empty command line: no
+// Windows name can be "/?" (as one word of several it is a pattern).
 std::vector<std::string> split_command_line(std::string_view line);
 
 }  // namespace tunepeek

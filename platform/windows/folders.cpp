@@ -33,8 +33,9 @@ bool same_letter(std::string_view a, std::string_view b, std::size_t& a_length, 
 // Names are found regardless of case, "/" and "\" both separate, a drive or
 // a network root may lead. Names hold no "*", "?" or '"' but may hold "[":
 // the C runtime leaves no trace of quotes, and users type "Live[2001].mp3".
+// Patterns match as Windows' own do: "*.*" every name, "?" one UTF-16 unit.
 name_rules file_name_rules() {
-    return {same_letter, "/\\", true, true, 64 * 1024, wildcards::star_and_question};
+    return {same_letter, "/\\", true, true, 64 * 1024, wildcards::star_and_question, name_dialect::windows};
 }
 
 // The folder's entries are all listed ("*") and matched by the program:

@@ -27,15 +27,17 @@ namespace fs = std::filesystem;
 namespace {
 
 // How much memory the program finds: all there is; the least its header
-// asks for; the whole data segment and this many bytes beside it; or a
-// heap of this many bytes.
+// asks for, less this many bytes; the least and this many bytes more; the
+// whole data segment and this many bytes beside it; or a heap of this many
+// bytes.
 struct memory {
-    enum { all, least, beside, heap } kind = all;
+    enum { all, least, above_least, beside, heap } kind = all;
     unsigned bytes = 0;
 };
 constexpr memory all_memory{};
 constexpr memory least_memory{memory::least};
 memory heap_of(unsigned bytes) { return {memory::heap, bytes}; }
+memory above_least(unsigned bytes) { return {memory::above_least, bytes}; }
 memory beside_data_segment(unsigned bytes) { return {memory::beside, bytes}; }
 
 // The status of a run that DOS refused to start, with EXEC's error 8: not enough memory.
@@ -83,13 +85,22 @@ std::string numbered(const char* stem, int i) {
 }
 
 // The folders of this many songs, and their listing by "*.MP3".
-constexpr int big_folders[] = {482, 1000, 5000};
+constexpr int big_folders[] = {10, 482, 1000, 5000};
 std::string folder_listing(int songs) {
     std::string listing;
     for (int i = 0; i < songs; ++i) listing += entry(numbered("SONG", i));
     const long long bytes = static_cast<long long>(songs) * (one_second.size() + no_tag.size());
     return listing + "Total  : " + std::to_string(songs) + " files " + std::to_string(bytes / 1024) + "K " +
            std::to_string(songs / 60) + ":" + (songs % 60 < 10 ? "0" : "") + std::to_string(songs % 60) + "s\n";
+}
+
+std::string folder_listing_twice(int songs) {
+    std::string listing;
+    for (int i = 0; i < songs; ++i) listing += entry(numbered("SONG", i));
+    const long long bytes = 2LL * songs * (one_second.size() + no_tag.size());
+    return listing + listing + "Total  : " + std::to_string(2 * songs) + " files " + std::to_string(bytes / 1024) +
+           "K " + std::to_string(2 * songs / 60) + ":" + (2 * songs % 60 < 10 ? "0" : "") +
+           std::to_string(2 * songs % 60) + "s\n";
 }
 
 std::vector<dos_case> cases() {
@@ -177,12 +188,28 @@ std::vector<dos_case> cases() {
          {entry("MUSIC\\X.MP3") + entry("MUSIC\\Y.MP3") + entry("music\\X.MP3") + entry("music\\Y.MP3") +
               entry("MUSIC\\Y.MP3") + entry("MUSIC/SUB/Z.MP3") + "Total  : 6 files 96K 0:06s\n",
           cannot_open("MUSIC\\*.MP3") + cannot_open("NO*.SUCH") + cannot_open("[!A-Z]*.MP3"), 0}},
-        // "*.*" is the matcher's, as everywhere: only names with a dot.
+        // "*.*" is every name, "*." those without an extension, as DIR
+        // matches them; "?" at the end of the name or the extension also
+        // stands for no character.
         {"infolder",
          "\\MUSIC",
-         "*.* ..\\GOOD.MP3 S*",
-         {entry("X.MP3") + entry("Y.MP3") + entry("..\\GOOD.MP3") + "Total  : 3 files 48K 0:03s\n", cannot_open("SUB"),
+         "*.* ..\\GOOD.MP3 S* *.",
+         {entry("X.MP3") + entry("Y.MP3") + entry("..\\GOOD.MP3") + "Total  : 3 files 48K 0:03s\n",
+          "tunepeek: file too short to be an MP3: NOTES\n" + cannot_open("SUB") + cannot_open("SUB") +
+              "tunepeek: file too short to be an MP3: NOTES\n" + cannot_open("SUB"),
           0}},
+        {"qmark",
+         "\\Q",
+         "SONG000?.MP3 SONG.M?? SONG????",
+         {entry("SONG000.MP3") + entry("SONG0001.MP3") + entry("SONG.MP3") + "Total  : 3 files 48K 0:03s\n",
+          "tunepeek: file too short to be an MP3: SONG\n", 0}},
+        // "/?" alone asks for the usage text, as every DOS command takes it;
+        // as one word of several, or from a list, it is a pattern (here it
+        // finds the folder Q in the root).
+        {"help", "\\", "/?", {usage, "", 0}},
+        {"helpsp", "\\", "  /?  ", {usage, "", 0}},
+        {"helpname", "\\", "/? GOOD.MP3", {entry("GOOD.MP3"), cannot_open("/Q"), 0}},
+        {"helplist", "\\", "@HELP.LST", {"", cannot_open("/Q"), 0}},
         // Hidden and system entries are left out; a drive stays as written.
         {"hidden",
          "\\",
@@ -203,12 +230,24 @@ std::vector<dos_case> cases() {
           cannot_open("*.MP3") + cannot_open("@INNER.LST"), 0}},
         // Read in pieces of 1 KiB, words across their ends.
         {"many", "\\", "@MANY.LST", {many_entries + "Total  : 400 files 6417K 6:40s\n", "", 0}},
-        // No DOS name is longer than 128 bytes: a longer word ends the list.
+        // A word longer than any DOS name is a name that cannot be opened,
+        // and the list goes on; one longer than the list's piece of 1 KiB
+        // ends the list.
         {"longword",
          "\\",
          "@LONG.LST GOOD.MP3",
+         {entry("GOOD.MP3") + entry("GOOD.MP3") + entry("GOOD.MP3") + "Total  : 3 files 48K 0:03s\n",
+          cannot_open(std::string(200, 'X')), 0}},
+        {"longest",
+         "\\",
+         "@LONGEST.LST GOOD.MP3",
          {entry("GOOD.MP3") + entry("GOOD.MP3") + "Total  : 2 files 32K 0:02s\n",
-          "tunepeek: word too long in response file: @LONG.LST\n", 0}},
+          "tunepeek: word too long in response file: @LONGEST.LST\n", 0}},
+        {"longl",
+         "\\",
+         "@LONG.LST",
+         {entry("GOOD.MP3") + entry("GOOD.MP3") + "Total  : 2 files 32K 0:02s\n", cannot_open(std::string(200, 'X')), 0},
+         least_memory},
         {"nothing",
          "\\",
          "@NOTHING @MUSIC @ @CON @NUL",
@@ -253,9 +292,9 @@ std::vector<dos_case> cases() {
         // program (the frame buffer, which the least memory holds, is never
         // refused). With the least, patterns and response files are
         // listed, standard output unbuffered; with room for the frame
-        // buffer but not for standard output's as well, the same. (Neither
-        // leaves memory beside the program for the names of a pattern
-        // beyond a few.)
+        // buffer but not for standard output's as well, the same. (The
+        // names of a pattern then get the heap's idle room: f10near and
+        // f482near below.)
         {"memory", "\\", "GOOD.MP3", {"", "", refused_for_memory}, heap_of(12 * 1024)},
         {"refused", "\\", "GOOD.MP3", {"", "", refused_for_memory}, memory{memory::least, 16}},
         {"usagemem", "\\", "", {usage, "", 0}, least_memory},
@@ -270,6 +309,11 @@ std::vector<dos_case> cases() {
         // A folder of any size: its names lie outside the data segment, as
         // far as the memory beside the program reaches.
         {"f482", "\\F482", "*.MP3", {folder_listing(482), "", 0}},
+        // With a little more than the least memory, the heap's idle room
+        // holds the names: DOS gets it back for them.
+        {"f10near", "\\F10", "*.MP3", {folder_listing(10), "", 0}, above_least(12 * 1024)},
+        {"f482near", "\\F482", "*.MP3", {folder_listing(482), "", 0}, above_least(12 * 1024)},
+        {"f482twic", "\\F482", "*.MP3 *.MP3", {folder_listing_twice(482), "", 0}, above_least(12 * 1024)},
         {"f1000", "\\F1000", "*.mp3", {folder_listing(1000), "", 0}},
         {"f5000", "\\F5000", "*.MP3", {folder_listing(5000), "", 0}},
         {"farmem",
@@ -317,6 +361,7 @@ unsigned paragraphs_for(const fs::path& exe, memory room) {
     constexpr unsigned psp = 16, environment = 64;  // DOSBox's takes 56
     switch (room.kind) {
         case memory::least: return psp + least - room.bytes / 16 + (room.bytes == 0 ? environment : 0);
+        case memory::above_least: return psp + least + environment + room.bytes / 16;
         case memory::beside: return psp + most + environment + room.bytes / 16;
         default: return psp + code_paragraphs + (stack_top + room.bytes) / 16 + environment;
     }
@@ -393,6 +438,12 @@ public:
         write_text(c / "ZERO.LST", "GOOD.MP3\r\n" + std::string(1100, ' ') + std::string("GOOD.MP3 GOOD\0.MP3", 18));
         write_text(c / "OPEN.LST", "GOOD.MP3\r\nDON'T.MP3\r\nGOOD.MP3\r\n");
         write_text(c / "LONG.LST", "GOOD.MP3 " + std::string(200, 'X') + " GOOD.MP3\r\n");
+        write_text(c / "LONGEST.LST", "GOOD.MP3 " + std::string(1100, 'X') + " GOOD.MP3\r\n");
+        write_text(c / "HELP.LST", "/?\r\n");
+        write_file(c / "MUSIC" / "NOTES", {});
+        fs::create_directories(c / "Q");
+        for (const char* name : {"SONG000.MP3", "SONG0001.MP3", "SONG.MP3"}) write_file(c / "Q" / name, good);
+        for (const char* name : {"SONG01.MP3", "SONG0001.WAV", "SONG"}) write_file(c / "Q" / name, {});
 
         // A: 160 KB with a visible, a hidden and a system file and about 9 KB
         // free. (A second floppy image would be simpler, but DOSBox 0.74 then
@@ -422,6 +473,7 @@ public:
         case_lines += "nest \\ - - @" + nest_list(0) + "\r\n";
         write_text(c / "CASES.TXT", case_lines);
         write_text(c / "DOS2.TXT", "dos2 \\ - - A.MP3\r\n");
+        write_text(c / "LOADFIX.TXT", "loadfix \\F482 - - *.MP3\r\n");
         write_text(c / "DOSBOX.CONF",
                    "[sdl]\noutput=surface\n[dosbox]\nmemsize=16\n[cpu]\ncore=normal\ncycles=max\n"
                    "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n[serial]\nserial1=dummy\n"
@@ -429,6 +481,9 @@ public:
                        c.string() + "\"\nimgmount a \"" + floppy +
                        "\" -t floppy\nc:\n"
                        "LAUNCH.EXE C:\\TUNEPEEK.EXE C:\\CASES.TXT C:\\OUT\n"
+                       // About 133 KB free: the program has its whole data
+                       // segment, and little is left beside it.
+                       "LOADFIX -500 LAUNCH.EXE C:\\TUNEPEEK.EXE C:\\LOADFIX.TXT C:\\OUT\n"
                        // The start's own checks where DOS says it is older
                        // than 3.0; DOS 1 has no standard error, and no status.
                        "ver set 2 11\nLAUNCH.EXE C:\\TUNEPEEK.EXE C:\\DOS2.TXT C:\\OUT\n"
@@ -487,6 +542,12 @@ TEST(dos_words, response_files_deeper_than_the_heap_holds) {
     for (int i = 0; i < depth; ++i) entries += entry("GOOD.MP3");
     EXPECT_EQ(got.out, entries + "Total  : " + std::to_string(depth) + " files " + std::to_string(depth * (one_second.size() + no_tag.size()) / 1024) +
                            "K 0:" + (depth < 10 ? "0" : "") + std::to_string(depth) + "s\n");
+}
+
+// LOADFIX -500 leaves about 133 KB: the data segment whole, and the names
+// of 482 songs (8.2 KB) in what is left beside it and the heap's idle room.
+TEST(dos_memory, loadfix_500_lists_a_folder_of_482_songs) {
+    EXPECT_EQ(launched("loadfix"), (launcher::result{folder_listing(482), "", 0}));
 }
 
 // Before any 386 instruction the start checks DOS's version (and the

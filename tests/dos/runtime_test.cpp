@@ -245,6 +245,48 @@ TEST(heap, a_block_grows_in_place_into_free_room_else_moves_with_its_bytes) {
     EXPECT_EQ(h.reallocate(neighbour, 100000), nullptr);
 }
 
+// The free room above the highest block in use can be given away (to DOS,
+// for the names of a pattern) and taken back, free again.
+TEST(heap, its_idle_top_is_given_away_and_taken_back) {
+    arena room(8192);
+    heap h(room.begin(), 8192);
+    const auto end = h.end();
+    const auto start = h.top_in_use();  // nothing in use: the region's start
+    const std::size_t whole = h.largest_free();
+    void* low = h.allocate(1000);
+    void* high = h.allocate(1000);
+    ASSERT_NE(high, nullptr);
+    const auto in_use = h.top_in_use();
+    EXPECT_GE(in_use, reinterpret_cast<std::uintptr_t>(high) + 1000);
+    EXPECT_LT(in_use, reinterpret_cast<std::uintptr_t>(high) + 1000 + 32);
+    const auto new_end = (in_use + 1024 + 15) / 16 * 16;
+    h.shrink_to(new_end);
+    EXPECT_EQ(h.end(), new_end);
+    EXPECT_EQ(h.allocate(2000), nullptr);
+    void* small = h.allocate(500);
+    ASSERT_NE(small, nullptr);
+    EXPECT_LE(reinterpret_cast<std::uintptr_t>(small) + 500, new_end);
+    h.release(small);
+    h.shrink_to(end);  // no growth this way
+    EXPECT_EQ(h.end(), new_end);
+    h.shrink_to(in_use - 16);  // never below a block in use
+    EXPECT_EQ(h.end(), new_end);
+    h.grow_to(end);
+    EXPECT_EQ(h.end(), end);
+    void* big = h.allocate(5000);
+    EXPECT_NE(big, nullptr);
+    h.release(big);
+    // Down to the top in use, then back: the room comes back as a block of its own.
+    h.shrink_to(in_use);
+    EXPECT_EQ(h.end(), in_use);
+    EXPECT_EQ(h.allocate(16), nullptr);
+    h.grow_to(end);
+    h.release(low);
+    h.release(high);
+    EXPECT_EQ(h.top_in_use(), start);
+    EXPECT_EQ(h.largest_free(), whole);
+}
+
 TEST(heap, a_region_too_small_for_a_block_gives_nothing) {
     arena room(16);
     heap h(room.begin(), 16);

@@ -15,7 +15,9 @@ heap::heap(void* begin, std::size_t size) {
     const auto start = reinterpret_cast<std::uintptr_t>(begin);
     const auto first = round_up(start, unit);
     const auto end = (start + size) / unit * unit;
+    end_ = first;
     if (end <= first || end - first < 2 * unit) return;
+    end_ = end;
     free_ = reinterpret_cast<header*>(first);
     free_->size = end - first;
     free_->next_free = nullptr;
@@ -112,6 +114,53 @@ std::size_t heap::largest_free() const {
     for (const header* h = free_; h != nullptr; h = h->next_free)
         if (h->size - unit > largest) largest = h->size - unit;
     return largest;
+}
+
+heap::header* heap::last_free() const {
+    header* last = free_;
+    while (last != nullptr && last->next_free != nullptr) last = last->next_free;
+    return last;
+}
+
+std::uintptr_t heap::top_in_use() const {
+    const header* last = last_free();
+    if (last != nullptr && reinterpret_cast<std::uintptr_t>(last) + last->size == end_)
+        return reinterpret_cast<std::uintptr_t>(last);
+    return end_;
+}
+
+void heap::shrink_to(std::uintptr_t new_end) {
+    if (new_end >= end_ || new_end < top_in_use()) return;
+    header* last = last_free();
+    if (last == nullptr) return;  // (top_in_use() is end_ then)
+    const auto start = reinterpret_cast<std::uintptr_t>(last);
+    if (new_end - start >= 2 * unit) {
+        last->size = new_end - start;
+    } else {
+        // Too little is left for a free block: the end stays at its start.
+        header** link = &free_;
+        while (*link != last) link = &(*link)->next_free;
+        *link = nullptr;
+        new_end = start;
+    }
+    end_ = new_end;
+}
+
+void heap::grow_to(std::uintptr_t new_end) {
+    if (new_end <= end_) return;
+    header* last = last_free();
+    if (last != nullptr && reinterpret_cast<std::uintptr_t>(last) + last->size == end_) {
+        last->size += new_end - end_;
+    } else if (new_end - end_ >= 2 * unit) {
+        auto* added = reinterpret_cast<header*>(end_);
+        added->size = new_end - end_;
+        added->next_free = nullptr;
+        if (last != nullptr) last->next_free = added;
+        else free_ = added;
+    } else {
+        return;  // too little for a block of its own
+    }
+    end_ = new_end;
 }
 
 }  // namespace tunepeek::dos

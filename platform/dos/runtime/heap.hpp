@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace tunepeek::dos {
 
@@ -27,6 +28,18 @@ public:
     // The largest request that would be met now (for the memory figures).
     std::size_t largest_free() const;
 
+    // The region's end, and where the highest block in use ends (the
+    // region's start when none is): above it the region is free.
+    std::uintptr_t end() const { return end_; }
+    std::uintptr_t top_in_use() const;
+    // Moves the region's end down to `new_end`, which lies in the free room
+    // above top_in_use() and is aligned as blocks are (a multiple of the
+    // unit: 16 does), so that the memory above can serve something else.
+    void shrink_to(std::uintptr_t new_end);
+    // Moves the region's end up to `new_end` (aligned so too): the memory
+    // from the old end on joins the region, free.
+    void grow_to(std::uintptr_t new_end);
+
 private:
     // Every block, free or in use, starts with its header; the size counts it too.
     struct header {
@@ -36,7 +49,9 @@ private:
     static constexpr std::size_t unit = alignof(std::max_align_t) > sizeof(header) ? alignof(std::max_align_t)
                                                                                    : sizeof(header);
     static std::size_t block_size_for(std::size_t size);
+    header* last_free() const;
     header* free_ = nullptr;  // the free blocks, lowest address first
+    std::uintptr_t end_ = 0;
 };
 
 }  // namespace tunepeek::dos

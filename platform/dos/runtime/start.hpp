@@ -18,6 +18,16 @@ heap& program_heap();
 // the first allocation; false when DOS refuses.
 bool keep_memory(std::size_t heap_bytes);
 
+// Gives DOS back the heap's idle top, so that the blocks DOS allocates (the
+// names of a pattern) can have it: the program's block ends `room` bytes
+// above the highest block in use in the heap, and never below the least
+// heap that the header asks for (dos_heap_minimum). False when that gives
+// nothing back.
+bool lend_heap_top(std::size_t room);
+// Takes back what lend_heap_top gave, as far as DOS has it free right after
+// the program's block (all of it once the blocks in it are released).
+void reclaim_heap_top();
+
 // The command tail that DOS handed over: what followed the program's name.
 std::string_view command_tail();
 
