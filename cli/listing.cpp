@@ -247,6 +247,8 @@ void make_entry(listed_word& word, byte_source* file, const console& like) {
     streams.err.to_terminal = like.err.to_terminal;
     streams.out.charset = like.out.charset;
     streams.err.charset = like.err.charset;
+    streams.out.tag_letters = like.out.tag_letters;
+    streams.err.tag_letters = like.err.tag_letters;
     streams.record_into(&word.record);
     listing made{streams, room->frame_buffer, word.verbose};
     if (!with_memory([&] {

@@ -303,6 +303,61 @@ TEST_F(program, a_terminal_gets_no_control_of_the_text_direction) {
     }
 }
 
+// Tags on a UTF-8 terminal: valid UTF-8 is itself, every other byte a letter
+// of the code page that Windows gives the locale's language (Windows-1252
+// for C.UTF-8, 1251 for Russian), then masked as every character; no
+// invisible character reaches the terminal. A pipe gets the bytes; names
+// keep the terminal's own rule.
+TEST_F(program, a_utf8_terminal_shows_tags_in_the_users_legacy_code_page) {
+    if (on_windows()) GTEST_SKIP() << "the terminal here is a POSIX pseudo-terminal; the console's own: windows_ cases";
+    const struct {
+        const char* what;
+        std::string artist;   // as stored
+        std::string western;  // shown at C.UTF-8
+        std::string russian;  // shown at ru_RU.UTF-8
+    } cases[] = {
+        {"Latin-1", "Bj\xf6rk, Sigur R\xf3s", "Björk, Sigur Rós", "Bj\u0446rk, Sigur R\u0443s"},
+        {"Windows-1252's own letters", "\x80 \x8a\x9c \x93q\x94 \x85", "€ Šœ “q” …", "\u0402 \u0409\u045A \u201Cq\u201D \u2026"},
+        {"bytes it leaves out", "a\x81\x8d\x8f\x90\x9d" "b", "a?????b", "a\u0403\u040C\u040F\u0452\u045C" "b"},
+        {"Windows-1251", "\xcf\xf0\xe8\xe2\xe5\xf2", "Ïðèâåò", "Привет"},
+        {"valid UTF-8 as it is", "Bj\xc3\xb6rk \xd0\x9f", "Björk П", "Björk П"},
+        {"a lead byte without its follower", "caf\xc3", "cafÃ", "caf\u0413"},
+        {"controls, C0 and C1 in UTF-8", "a\x1b[2J\x7f \xc2\x9b" "b", "a?[2J? ?b", "a?[2J? ?b"},
+        {"invisible characters", "a\xe2\x80\x8b" "b\xef\xbb\xbf" "c\xc2\xad" "d \xe2\x80\x8d", "a?b?c?d ?", "a?b?c?d ?"},
+        {"a joiner between two letters", "\xd9\x85\xe2\x80\x8c\xd8\xae", "\u0645\u200C\u062E", "\u0645\u200C\u062E"},
+        {"a soft hyphen in both", "a\xad" "b", "a?b", "a?b"},
+    };
+    const std::string name = "Bj\xf6rk\xe2\x80\x8b.mp3";
+    std::string stored, western, russian;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const std::string file = std::to_string(i) + ".mp3";
+        write(file, one_second + id3v1_tag({"", c.artist, "", "", "", 0, 255}));
+        const auto entry = [&](const std::string& artist) {
+            return "File   : " + file + " (16K, 0:01s)\n" + mpeg1_info + "Artist : " + artist + "\n\n";
+        };
+        stored += entry(c.artist);
+        western += entry(c.western);
+        russian += entry(c.russian);
+    }
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < std::size(cases); ++i) files.push_back(std::to_string(i) + ".mp3");
+    files.push_back(name);
+    const std::string totals = "Total  : " + std::to_string(files.size() - 1) + " files 160K 0:10s\n";
+    const std::string missing = "tunepeek: unable to open input file: ";
+    auto how = launcher::on_terminals();
+    how.environment = {{"LC_ALL", "C.UTF-8"}};
+    EXPECT_EQ(run(files, how), (result{western + totals, missing + "Bj?rk?.mp3\n", 0}));
+    EXPECT_EQ(run(files), (result{stored + totals, missing + name + "\n", 0})) << "into a pipe: byte for byte";
+    how.environment.clear();
+    const auto locales = folder / "locales";
+    fs::create_directory(locales);
+    if (std::system(("localedef -i ru_RU -f UTF-8 '" + (locales / "ru_RU.UTF-8").string() + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no ru_RU locale can be made (Debian: locales)";
+    how.environment = {{"LC_ALL", "ru_RU.UTF-8"}, {"LOCPATH", locales.string()}};
+    EXPECT_EQ(run(files, how), (result{russian + totals, missing + "Bj?rk?.mp3\n", 0}));
+}
+
 // On a console the report and the diagnostics reach the one screen in the
 // order they are made, each file's diagnostics beside its entry, also with
 // -v and when the files are read ahead (more than a few of them).

@@ -45,7 +45,7 @@ response_text::piece response_text::finish() {
     if (ended_) return {{}, text_end::none};
     decoded_.clear();
     units_.finish(decoded_);
-    if (held_byte_ >= 0) append_wtf8(0xFFFD, decoded_);
+    if (held_byte_ >= 0) append_utf8(0xFFFD, decoded_);
     held_byte_ = -1;
     return ended_at_first_end(decoded_);
 }

@@ -132,6 +132,10 @@ terminal_character terminal_character_at(std::string_view text) {
     return {c.length, shown_on_console(c), code_point};
 }
 
+// The console is handed them as ANSI characters as it is written (console_character_at).
+bool terminal_shows_legacy_text() { return false; }
+legacy_character_of_terminal legacy_character_at(std::string_view) { return {1, 0}; }
+
 int write_all(int stream, std::string_view text) {
     const HANDLE handle = handle_of(stream);
     if (is_console(handle)) return write_console(handle, text);
