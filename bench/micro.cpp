@@ -2,6 +2,8 @@
 // file's words on byte spans.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -86,15 +88,17 @@ void list_file_in_memory(benchmark::State& state) {
                                 "2026", "made by the benchmark", 7, 52}));
     std::vector<std::byte> frame(tunepeek::frame_buffer_size);
     tunepeek::run_totals totals;
-    tunepeek::console streams;
+    // The console as a run into a file has it, written to /dev/null.
+    const int null_device = ::open("/dev/null", O_WRONLY);
+    tunepeek::console streams(null_device, null_device, false, false);
     for (auto _ : state) {
-        streams.out.text.clear();
         file.reads.clear();
         tunepeek::list_file(file, "library/100 The Zeros - Silence Sampler/07 Quiet Morning.mp3",
                             false, std::span<std::byte, tunepeek::frame_buffer_size>(frame), totals,
                             streams);
-        benchmark::DoNotOptimize(streams.out.text.data());
     }
+    streams.flush();
+    ::close(null_device);
 }
 BENCHMARK(list_file_in_memory);
 

@@ -11,7 +11,7 @@ namespace {
 
 // 0, or the error of the write that failed; the text is spent either way.
 int write_out(int stream, std::string& text) {
-    if (stream < 0 || text.empty()) return 0;
+    if (text.empty()) return 0;
     const int error = write_all(stream, text);
     text.clear();
     return error;
@@ -40,27 +40,11 @@ console::console(int out_stream, int err_stream, bool out_terminal, bool err_ter
 }
 
 void console::sync() {
-#ifdef TUNEPEEK_READ_AHEAD
-    if (record_) {
-        record_->add(out.text, err.text, true);
-        out.text.clear();
-        err.text.clear();
-        return;
-    }
-#endif
     if (!out.text.empty() && !out_room_asked_) ask_out_room();
     if (out.to_terminal || !out_blocks_ || out.text.size() >= output_buffer_size().block)
         check_out(write_out(out_stream_, out.text));
     write_out(err_stream_, err.text);
 }
-
-#ifdef TUNEPEEK_READ_AHEAD
-void console::end_record() {
-    if (!out.text.empty() || !err.text.empty()) record_->add(out.text, err.text, false);
-    out.text.clear();
-    err.text.clear();
-}
-#endif
 
 void console::flush() {
     check_out(write_out(out_stream_, out.text));
@@ -74,7 +58,7 @@ void console::flush() {
 // is written as it is made. A terminal is written at every sync anyway.
 void console::ask_out_room() {
     out_room_asked_ = true;
-    if (out_stream_ >= 0 && !out.to_terminal)
+    if (!out.to_terminal)
         out_blocks_ = with_memory([&] { out.text.reserve(output_buffer_size().reserve); },
                                   output_buffer_size().reserve + step_memory);
 }
@@ -89,23 +73,19 @@ void console::release_out_room() {
 }
 
 void console::spill(sink& full, std::string_view more) {
-#ifdef TUNEPEEK_READ_AHEAD
-    // A worker's entry that finds no memory is listed by the report's thread.
-    if (record_) {
-        record_->complete = false;
-        return;
-    }
-#endif
     const bool to_out = &full == &out;
     flush();
-    if (!to_out) write_out(err_stream_, full.text);
-    if (to_out && out_stream_ >= 0) check_out(write_all(out_stream_, more));
-    if (!to_out && err_stream_ >= 0) write_all(err_stream_, more);
+    if (to_out) {
+        check_out(write_all(out_stream_, more));
+    } else {
+        write_out(err_stream_, full.text);
+        write_all(err_stream_, more);
+    }
 }
 
 void console::write_out_now(std::string_view text) {
     flush();
-    if (out_stream_ >= 0) check_out(write_all(out_stream_, text));
+    check_out(write_all(out_stream_, text));
 }
 
 void console::fatal(std::string_view message) {
@@ -116,7 +96,7 @@ void console::fatal(std::string_view message) {
     auto end = std::copy(program.begin(), program.end(), line.begin());
     end = std::copy(message.begin(), message.end(), end);
     *end++ = '\n';
-    if (err_stream_ >= 0) write_all(err_stream_, {line.data(), static_cast<std::size_t>(end - line.begin())});
+    write_all(err_stream_, {line.data(), static_cast<std::size_t>(end - line.begin())});
     std::exit(EXIT_FAILURE);
 }
 
@@ -128,9 +108,7 @@ void console::check_out(int error) {
     if (error == 0) return;
     if (!is_closed_pipe(error)) warn(err, "write error on standard output: ", std::string_view(error_text(error)));
     write_out(err_stream_, err.text);
-#ifdef TUNEPEEK_READ_AHEAD
-    if (workers) workers->stop();
-#endif
+    if (before_exit) before_exit();
     std::exit(EXIT_FAILURE);
 }
 

@@ -1,13 +1,10 @@
 #pragma once
 
-#include <cstdlib>
+#include <functional>
 #include <string_view>
 
+#include "report/output.hpp"
 #include "report/sink.hpp"
-#ifdef TUNEPEEK_READ_AHEAD
-#include "read_ahead/entry_record.hpp"
-#include "read_ahead/read_ahead.hpp"
-#endif
 
 namespace tunepeek {
 
@@ -15,21 +12,16 @@ namespace tunepeek {
 // sync, as if unbuffered; standard output then too when it is a terminal,
 // so that report and diagnostics keep their order there, or when there is
 // no memory for its blocks, and otherwise in large blocks. Text that finds
-// no memory is written at once, after all that is held. A console whose
-// streams are -1 keeps its text (tests).
-class console final : public spill_target {
+// no memory is written at once, after all that is held.
+class console final : public entry_output, public spill_target {
 public:
     console(int out_stream, int err_stream, bool out_terminal, bool err_terminal);
-    console() : console(-1, -1, false, false) {}
     console(const console&) = delete;
     console& operator=(const console&) = delete;
 
-    sink out;
-    sink err;
-
     // Called whenever a step has produced its lines. May end the run (status
     // 1) when standard output cannot be written.
-    void sync();
+    void sync() override;
     // Writes everything still held; may end the run as sync() does.
     void flush();
     // Writes `text` to standard output at once, without holding it (so
@@ -39,18 +31,12 @@ public:
     // asked for with the first report text; release_out_room gives it back.
     void take_out_room();
     void release_out_room();
-#ifdef TUNEPEEK_READ_AHEAD
-    // From now on, keeps what is listed in `record` (a worker's console),
-    // each sync ending a step, as the report's thread will write it; null
-    // ends that.
-    void record_into(entry_record* record) { record_ = record; }
-    // Ends the record with the text given since the last sync.
-    void end_record();
-    // Stops the workers before a report that cannot be written ends the
-    // run (null: none run). Some systems (Wine seen) hang in the process's
-    // end when it comes while other threads are in the middle of a file.
-    read_ahead* workers = nullptr;
-#endif
+
+    // Runs just before a report that cannot be written ends the process:
+    // whatever else is at work must stop first (some systems, Wine seen,
+    // hang in the process's end while other threads are in the middle of
+    // a file).
+    std::function<void()> before_exit;
 
     // The one diagnostic that ends the run (status 1): written without
     // memory, since it may be the want of memory that it reports.
@@ -69,9 +55,6 @@ private:
     int err_stream_;
     bool out_room_asked_ = false;
     bool out_blocks_ = false;  // standard output is written in blocks
-#ifdef TUNEPEEK_READ_AHEAD
-    entry_record* record_ = nullptr;
-#endif
 };
 
 }  // namespace tunepeek

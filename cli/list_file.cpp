@@ -6,6 +6,7 @@
 #include "id3/id3v2.hpp"
 #include "id3/tag.hpp"
 #include "mpeg/header.hpp"
+#include "mpeg/stream.hpp"
 
 namespace tunepeek {
 namespace {
@@ -69,15 +70,15 @@ search_result search_from(byte_source& file, std::int64_t start, std::size_t hel
 
 }  // namespace
 
-mpeg_header list_file(byte_source& file, std::string_view file_name, bool verbose,
-                      std::span<std::byte, frame_buffer_size> frame_buffer, run_totals& totals,
-                      console& streams) {
+void list_file(byte_source& file, std::string_view file_name, bool verbose,
+               std::span<std::byte, frame_buffer_size> frame_buffer, run_totals& totals,
+               entry_output& streams) {
     const auto frame = std::span<std::byte>(frame_buffer).first(frame_read_size);
     const auto first = read_span(file, 0, frame.first(first_read_size));
     if (first.size() <= 128) {
         warn(streams.err, "file too short to be an MP3: ", outside{file_name});
         streams.sync();
-        return {};
+        return;
     }
     // Noted now: the bytes after an ID3 version 2 tag take the front of the buffer.
     const bool id3_mark = begins_with_id3(first);
@@ -104,7 +105,7 @@ mpeg_header list_file(byte_source& file, std::string_view file_name, bool verbos
                  outside{file_name});
     }
     streams.sync();
-    if (found.header.bitrate == 0) return found.header;
+    if (found.header.bitrate == 0) return;
 
     report_stream(streams.out, file_name, size, found.header, totals);
     streams.sync();
@@ -114,7 +115,6 @@ mpeg_header list_file(byte_source& file, std::string_view file_name, bool verbos
     if (size >= id3v1_tag_size) tail = read_span(file, size - id3v1_tag_size, tag_bytes);
     show_id3v1_tag(streams.out, streams.err, file_name, size, tail, id3_mark);
     streams.sync();
-    return found.header;
 }
 
 }  // namespace tunepeek

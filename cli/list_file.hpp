@@ -4,10 +4,9 @@
 #include <span>
 #include <string_view>
 
-#include "cli/console.hpp"
 #include "mpeg/header.hpp"
-#include "mpeg/stream.hpp"
 #include "platform/byte_source.hpp"
+#include "report/output.hpp"
 
 namespace tunepeek {
 
@@ -24,12 +23,10 @@ inline constexpr std::size_t frame_buffer_size = 16386;
 inline constexpr std::size_t first_read_size = 4096;
 
 // The entry of one open file: the stream lines, the tag, or the diagnostic
-// that says why not. Which bytes it reads depends on the bytes read only,
-// never on `verbose` or on the streams. Gives the header found (a bit rate
-// of 0 for none); the search looked at no byte of the head beyond
-// search_reach past its offset.
-mpeg_header list_file(byte_source& file, std::string_view file_name, bool verbose,
+// that says why not, synced after each step. Which bytes it reads depends
+// on the bytes read only, never on `verbose` or on the output.
+void list_file(byte_source& file, std::string_view file_name, bool verbose,
                std::span<std::byte, frame_buffer_size> frame_buffer, run_totals& totals,
-               console& streams);
+               entry_output& streams);
 
 }  // namespace tunepeek

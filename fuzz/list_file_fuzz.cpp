@@ -24,10 +24,12 @@
 
 #include "check.hpp"
 #include "id3/id3v2.hpp"
-#include "memory_file.hpp"
 #include "cli/list_file.hpp"
+#include "memory_file.hpp"
 #include "mpeg/header.hpp"
+#include "recorded_output.hpp"
 #ifdef TUNEPEEK_READ_AHEAD
+#include "cli/list_ahead.hpp"
 #include "cli/listing.hpp"
 #endif
 
@@ -127,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The two bytes beyond the first read's 16,384 must never be written.
     static std::array<std::byte, frame_buffer_size> frame_buffer;
     frame_buffer[frame_read_size] = frame_buffer[frame_read_size + 1] = std::byte{0xA5};
-    console streams;
+    recorded_output streams;
     streams.out.to_terminal = behaviour & 2;
     run_totals totals;
     list_file(file, "f.mp3", verbose, frame_buffer, totals, streams);
@@ -136,18 +138,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         auto same_file = make_file();
         static listed_word word;
-        word.word = "f.mp3";
-        word.verbose = verbose;
+        word.word.name = "f.mp3";
+        word.word.verbose = verbose;
         word.record.clear();
         make_entry(word, &same_file, streams);
         // Only a -v listing of many candidates passes the record's bound.
         FUZZ_REQUIRE(word.record.complete || verbose);
         if (word.record.complete) {
-            console replayed;
+            recorded_output replayed;
             replayed.out.to_terminal = behaviour & 2;
             listing list{replayed, frame_buffer};
             list.replay(word.record);
-            FUZZ_REQUIRE(replayed.out.text == streams.out.text && replayed.err.text == streams.err.text);
+            // Step by step, each sync where the listing synced.
+            FUZZ_REQUIRE(replayed.steps() == streams.steps());
             FUZZ_REQUIRE(list.totals.files == totals.files && list.totals.bytes == totals.bytes &&
                          list.totals.seconds == totals.seconds);
         }
@@ -170,7 +173,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_REQUIRE(asked <= frame_read_size);
     }
 
-    const std::string_view out = streams.out.text, err = streams.err.text;
+    const std::string out_text = streams.out_text(), err_text = streams.err_text();
+    const std::string_view out = out_text, err = err_text;
     if (totals.files == 0) {
         FUZZ_REQUIRE(out.empty() && totals.bytes == 0 && totals.seconds == 0);
     } else {

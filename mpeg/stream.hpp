@@ -3,17 +3,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "report/sink.hpp"
 #include "mpeg/header.hpp"
+#include "report/output.hpp"
+#include "report/sink.hpp"
 
 namespace tunepeek {
-
-// What the totals line adds up: only files whose stream lines were printed.
-struct run_totals {
-    std::int64_t files = 0;
-    std::int64_t bytes = 0;
-    std::int64_t seconds = 0;
-};
 
 // Whole seconds of a file played at `bitrate` kbit/s (125 bytes a second per
 // kbit/s) from its first byte to its last, tags included.

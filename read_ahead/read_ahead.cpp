@@ -159,7 +159,7 @@ void read_ahead::fill() {
         free.made.store(false, std::memory_order_relaxed);
         if (!words_(free.entry)) {
             words_ended_ = true;
-            closing_notes_ = std::move(free.entry.notes);
+            closing_notes_ = std::move(free.entry.word.notes);
             break;
         }
         published_.store(++published);

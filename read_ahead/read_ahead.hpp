@@ -10,16 +10,15 @@
 #include <string>
 #include <thread>
 
-#include "read_ahead/entry_record.hpp"
 #include "read_ahead/request_watch.hpp"
+#include "report/entry_record.hpp"
+#include "words/file_word.hpp"
 
 namespace tunepeek {
 
-// One word in command-line order, with the entry made of it.
+// One file in command-line order, with the entry made of it.
 struct listed_word {
-    std::string word;
-    std::string notes;     // the argument words' diagnostics, due just before this word's entry
-    bool verbose = false;  // whether the entry is made as after -v
+    file_word word;
     entry_record record;
 };
 
@@ -40,8 +39,8 @@ struct listed_word {
 // which lists it one by one, and halves the workers' requests in flight.
 class read_ahead {
 public:
-    // Fills the next word, its notes and its `verbose`; false at the end
-    // (with the diagnostics given after the last word in `notes`).
+    // Fills the next file's word; false at the end (with the diagnostics
+    // given after the last file in its notes).
     using word_source = std::function<bool(listed_word& into)>;
     // Makes a word's entry into its record, its requests watched by
     // `watch`; called on the workers at the same time, and on the report's

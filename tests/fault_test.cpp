@@ -17,6 +17,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -266,8 +267,18 @@ std::string make_listing(const fs::path& dir, int count) {
     return folder.string();
 }
 
-TEST_F(faults, a_run_over_100000_files_keeps_its_totals_and_its_memory) {
-    const auto small = make_listing(dir, 1000), large = make_listing(dir, 100000);
+// The files of the long run: 100,000, or TUNEPEEK_LONG_RUN_FILES (the
+// Windows stage of CI takes a few thousand, as Wine opens a file a hundred
+// times slower).
+int long_run_files() {
+    const char* files = std::getenv("TUNEPEEK_LONG_RUN_FILES");
+    return files ? std::atoi(files) : 100000;
+}
+
+TEST_F(faults, a_long_run_keeps_its_totals_and_its_memory) {
+    const int files = long_run_files();
+    ASSERT_GT(files, 1000);
+    const auto small = make_listing(dir, 1000), large = make_listing(dir, files);
 #ifndef UNDER_SANITIZER
     // The response file is read in pieces and its words handed out one at a
     // time: nothing may grow with the number of files. A leak of 8 bytes a
@@ -287,17 +298,19 @@ TEST_F(faults, a_run_over_100000_files_keeps_its_totals_and_its_memory) {
         };
         const long small_peak = least_peak(small, "@list"), large_peak = least_peak(large, "@list"),
                    utf16_peak = least_peak(large, "@list16");
-        std::printf("max RSS: %ld KiB for 1,000 files, %ld KiB for 100,000, %ld KiB for 100,000 in UTF-16\n",
-                    small_peak, large_peak, utf16_peak);
-        EXPECT_LE(large_peak - small_peak, 512) << "1,000 files: " << small_peak << " KiB, 100,000: " << large_peak << " KiB";
+        std::printf("max RSS: %ld KiB for 1,000 files, %ld KiB for %d, %ld KiB for %d in UTF-16\n", small_peak,
+                    large_peak, files, utf16_peak, files);
+        EXPECT_LE(large_peak - small_peak, 512) << "1,000 files: " << small_peak << " KiB, " << files << ": " << large_peak << " KiB";
         EXPECT_LE(utf16_peak - small_peak, 512 + 96)
-            << "1,000 files: " << small_peak << " KiB, 100,000 in UTF-16: " << utf16_peak << " KiB";
+            << "1,000 files: " << small_peak << " KiB, " << files << " in UTF-16: " << utf16_peak << " KiB";
     }
 #endif
     std::string expected;
-    for (int i = 0; i < 100000; ++i) expected += titled_entry(std::to_string(i), 16428, 1);
-    // 100,000 seconds; 100,000 x 16,428 bytes.
-    expected += "Total  : 100000 files 1604296K 1666:40s\n";
+    for (int i = 0; i < files; ++i) expected += titled_entry(std::to_string(i), 16428, 1);
+    // A second a file, of 16,428 bytes: 100,000 make "100000 files 1604296K 1666:40s".
+    const auto seconds = std::to_string(100 + files % 60).substr(1);
+    expected += "Total  : " + std::to_string(files) + " files " + std::to_string(std::int64_t{files} * 16428 / 1024) +
+                "K " + std::to_string(files / 60) + ":" + seconds + "s\n";
     EXPECT_EQ(run({"@list"}, small).status, 0);
     for (const char* list : {"@list", "@list16"}) {
         SCOPED_TRACE(list);

@@ -10,6 +10,7 @@
 #include "cli/list_file.hpp"
 #include "memory_file.hpp"
 #include "mp3_bytes.hpp"
+#include "recorded_output.hpp"
 
 using namespace tunepeek;
 using namespace mp3_bytes;
@@ -24,11 +25,11 @@ struct listed {
 
 listed list(byte_source& file, bool verbose = false) {
     static std::array<std::byte, frame_buffer_size> frame_buffer;
-    console streams;
+    recorded_output streams;
     listed result;
     list_file(file, "f.mp3", verbose, frame_buffer, result.totals, streams);
-    result.out = streams.out.text;
-    result.err = streams.err.text;
+    result.out = streams.out_text();
+    result.err = streams.err_text();
     return result;
 }
 
@@ -304,11 +305,11 @@ TEST(misbehaving_file, each_step_reports_its_own_failure) {
         memory_file file(c.content);
         file.failing_read = c.failing_read;
         file.size_after_first_read = c.size_after_first_read;
-        console streams;
+        recorded_output streams;
         run_totals totals;
         list_file(file, "f.mp3", false, frame_buffer, totals, streams);
-        EXPECT_EQ(streams.out.text, c.out);
-        EXPECT_EQ(streams.err.text, c.err);
+        EXPECT_EQ(streams.out_text(), c.out);
+        EXPECT_EQ(streams.err_text(), c.err);
         EXPECT_EQ(totals.files, c.files);
     }
 }

@@ -14,6 +14,7 @@ add_executable(unit_tests
   list_file_test.cpp
   sink_test.cpp
   console_test.cpp
+  file_words_test.cpp
   windows_text_test.cpp
   code_pages_test.cpp
   ${PROJECT_SOURCE_DIR}/platform/windows/command_line.cpp)

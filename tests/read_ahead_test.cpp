@@ -15,9 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "cli/list_ahead.hpp"
 #include "cli/listing.hpp"
 #include "memory_file.hpp"
 #include "mp3_bytes.hpp"
+#include "recorded_output.hpp"
 
 using namespace tunepeek;
 using namespace mp3_bytes;
@@ -63,46 +65,45 @@ struct library {
     }
 };
 
-// The words of a run: every file many times over, "-v" halfway, names of no
-// file, and notes before some words and after the last.
+// The files of a run: every file many times over, verbose from halfway on,
+// names of no file, and notes before some files and after the last.
 struct words {
-    std::vector<std::pair<std::string, std::string>> list;
+    std::vector<file_word> list;
     std::string closing = "tunepeek: the last note\n";
 
     explicit words(const library& files, int rounds) {
         for (int round = 0; round < rounds; ++round) {
-            if (round == rounds / 2) list.emplace_back("-v", "");
+            const bool verbose = round >= rounds / 2;
             for (const auto& [name, file] : files.files)
-                list.emplace_back(name, round % 3 == 0 ? "tunepeek: a note before " + name + "\n" : "");
-            list.emplace_back("missing-" + std::to_string(round), "");
+                list.push_back({name, round % 3 == 0 ? "tunepeek: a note before " + name + "\n" : "", verbose});
+            list.push_back({"missing-" + std::to_string(round), "", verbose});
         }
     }
     auto source() const {
-        return [this, next = std::size_t{0}](std::string& word, std::string& notes) mutable {
+        return [this, next = std::size_t{0}](file_word& word) mutable {
             if (next == list.size()) {
-                notes = closing;
+                word.notes = closing;
                 return false;
             }
-            word = list[next].first;
-            notes = list[next].second;
-            ++next;
+            word = list[next++];
             return true;
         };
     }
 };
 
 struct output {
-    std::string out, err;
+    std::vector<output_step> steps;
+    std::string err;
     run_totals totals;
 };
 
 template <typename List>
 output run(List list_them) {
     static std::array<std::byte, frame_buffer_size> frame_buffer;
-    console streams;
+    recorded_output streams;
     listing list{streams, frame_buffer};
     list_them(list);
-    return {streams.out.text, streams.err.text, list.totals};
+    return {streams.steps(), streams.err_text(), list.totals};
 }
 
 struct shape_case {
@@ -122,8 +123,8 @@ void expect_as_one_by_one(const read_ahead::shape& how, Opener open) {
     const auto open_here = [&files](const std::string& name) { return files.open(name); };
     const auto one_by_one = run([&](listing& list) { list_one_by_one(list, run_words.source(), open_here); });
     const auto ahead = run([&](listing& list) { ASSERT_TRUE(list_ahead(list, how, run_words.source(), open)); });
-    EXPECT_EQ(ahead.out, one_by_one.out);
-    EXPECT_EQ(ahead.err, one_by_one.err);
+    // Step by step: each sync where listing one by one synced.
+    EXPECT_EQ(ahead.steps, one_by_one.steps);
     EXPECT_EQ(ahead.totals.files, one_by_one.totals.files);
     EXPECT_EQ(ahead.totals.bytes, one_by_one.totals.bytes);
     EXPECT_EQ(ahead.totals.seconds, one_by_one.totals.seconds);
@@ -220,8 +221,7 @@ TEST(read_ahead, a_run_without_words_gives_the_closing_notes_only) {
     const words none(files, 0);
     const auto open = [&files](const std::string& name) { return files.open(name); };
     const auto ahead = run([&](listing& list) { ASSERT_TRUE(list_ahead(list, {4, 2, 1, 2}, none.source(), open)); });
-    EXPECT_EQ(ahead.out, "");
-    EXPECT_EQ(ahead.err, "tunepeek: the last note\n");
+    EXPECT_EQ(ahead.steps, (std::vector<output_step>{{"", "tunepeek: the last note\n"}}));
 }
 
 }  // namespace

@@ -5,15 +5,14 @@
 #include <string>
 #include <string_view>
 
-#include "mpeg/stream.hpp"
+#include "report/output.hpp"
 
 namespace tunepeek {
 
-// The entry of one word as a worker made it: the text bound for standard
-// output and standard error, in the steps between which the listing synced
-// its streams, and what the entry adds to the totals. The report's thread
-// writes the steps and syncs where the listing did, so the streams see
-// what one by one gives them, in the same order.
+// The entry of one file as it was made away from the console: the text
+// bound for standard output and standard error, in the steps between which
+// the listing synced, and what the entry adds to the totals. Written out
+// with replay(), it gives the console what listing the file there gives it.
 struct entry_record {
     // An entry syncs at most three times; a -v listing of a file without a
     // header can run to a megabyte, which is not held for the report. An
@@ -28,7 +27,7 @@ struct entry_record {
     };
 
     // False when the record does not hold the entry (a bound passed, no
-    // memory, a resource short): the report's thread lists the word itself.
+    // memory, a resource short): the file is then listed from the file.
     bool complete = false;
     std::string text;
     std::array<step, most_steps> steps{};
@@ -57,6 +56,32 @@ struct entry_record {
         steps[step_count++] = {out.size(), err.size()};
         last_step_synced = synced;
     }
+};
+
+// Writes a complete record's steps to `to`, synced where the listing synced.
+void replay(const entry_record& record, entry_output& to);
+
+// An entry_output that keeps what it is given in a record, step by step.
+// Text that finds no memory leaves the record incomplete.
+class entry_recorder final : public entry_output, public spill_target {
+public:
+    entry_recorder() { out.overflow = err.overflow = this; }
+    entry_recorder(const entry_recorder&) = delete;
+    entry_recorder& operator=(const entry_recorder&) = delete;
+
+    // Keeps what follows in `record`.
+    void record_into(entry_record& record) { record_ = &record; }
+    // Ends the record with the text given since the last sync (which may
+    // need memory).
+    void end_record();
+    // Drops what is held, record and all, ready for the next.
+    void reset();
+
+    void sync() override;
+    void spill(sink& full, std::string_view more) override;
+
+private:
+    entry_record* record_ = nullptr;
 };
 
 }  // namespace tunepeek
