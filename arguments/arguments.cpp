@@ -5,6 +5,7 @@
 #include "platform/folders.hpp"
 #include "arguments/patterns.hpp"
 #include "report/memory.hpp"
+#include "words/utf16.hpp"
 
 namespace tunepeek {
 
@@ -59,7 +60,7 @@ bool argument_words::next(std::string& word) {
             taken_.text.swap(nested_.back().word.text);
             taken_.quoted.swap(nested_.back().word.quoted);
             if (taken_.pattern().unquoted(0, '@') && enter_response_file(taken_.text)) continue;
-            if (expand(taken_)) continue;
+            if (expand(taken_) || take_second_reading()) continue;
             if (copied(taken_.text, word)) return true;
             continue;
         }
@@ -127,10 +128,19 @@ bool argument_words::word_source::next_piece() {
     return true;
 }
 
+bool argument_words::word_source::next_piece(std::string_view& rest) {
+    if (position >= piece.size() && !next_piece()) return false;
+    rest = piece.substr(position);
+    position = piece.size();
+    return true;
+}
+
 // Takes the next word of `source` into its `word`: false at the end of the
 // source, or where it proves to be no list of names.
 bool argument_words::next_word_of(word_source& source) {
-    bool complete = false, too_long = false, quote_open = false;
+    has_second_reading_ = false;
+    if (source.file) return next_listed_word(source);
+    bool complete = false, too_long = false;
     // The piece is taken apart a window of a longest word at a time, so
     // that a word grows to at most two of them before it is found too long.
     const auto window = [&] { return source.piece.substr(0, source.position + longest_word_ + 1); };
@@ -139,20 +149,40 @@ bool argument_words::next_word_of(word_source& source) {
             too_long = source.word.text.size() > longest_word_;
             if (too_long) return;
             if (source.position < source.piece.size()) continue;
-            if (!source.next_piece()) {
-                // A zero byte cuts the word it stands in; so does the end
-                // of a file with a quote still open, whose rest would be
-                // one name of every line.
-                quote_open = source.file && source.splitter.in_quotes() && source.end != text_end::zero_byte;
-                complete = source.splitter.finish() && !quote_open && source.end != text_end::zero_byte;
-                return;
-            }
+            complete = source.splitter.finish();
+            return;
         }
         too_long = source.word.text.size() > longest_word_;
         complete = !too_long;
-        if (complete && source.text && source.text->encoding() == response_encoding::unmarked &&
-            response_rules_.read_unmarked_word != nullptr)
-            response_rules_.read_unmarked_word(source.word);
+    });
+    if (!had_memory) warn_no_memory_for(err_, source.name);
+    if (too_long) warn(err_, "word too long in response file: ", outside{source.name});
+    return had_memory && complete;
+}
+
+// A word of a response file's lines (words/words.hpp): a line that the
+// word rules would change is first taken whole where it names an entry.
+bool argument_words::next_listed_word(word_source& source) {
+    using step = response_file_splitter::step;
+    bool complete = false, too_long = false, half_a_character = false;
+    const bool had_memory = with_memory([&] {
+        for (;;) {
+            const auto taken = source.lines->next(source, source.word);
+            too_long = taken == step::too_long;
+            half_a_character = taken == step::end && source.text->ended_in_half_a_character();
+            if (taken == step::end || too_long) return;
+            // A zero byte cuts the word or the line it stands in.
+            const bool cut = source.lines->ran_to_end() && source.end == text_end::zero_byte;
+            if (taken == step::whole_line) {
+                if (!cut && names_entry(source, source.word)) break;
+                source.lines->split_line();
+                continue;
+            }
+            if (cut) return;
+            read_unmarked_word(source, source.word);
+            break;
+        }
+        complete = true;
     });
     if (!had_memory) warn_no_memory_for(err_, source.name);
     // The rest is not read: a file that holds such a word, or a zero byte,
@@ -161,10 +191,50 @@ bool argument_words::next_word_of(word_source& source) {
         warn(err_, "word too long in response file: ", outside{source.name});
     } else if (had_memory && !complete && source.end == text_end::zero_byte) {
         warn(err_, "zero byte in response file: ", outside{source.name});
-    } else if (quote_open) {
-        warn(err_, "quote left open in response file: ", outside{source.name});
+    } else if (half_a_character) {
+        warn(err_, "UTF-16 response file ends in half a character: ", outside{source.name});
     }
     return had_memory && complete;
+}
+
+// A word of a list without a mark that is no UTF-8, as the platform's
+// tools write such lists; where they write them two ways, its second
+// reading is kept for a word whose first names nothing.
+void argument_words::read_unmarked_word(const word_source& source, response_word& word) {
+    has_second_reading_ = false;
+    if (source.text->encoding() != response_encoding::unmarked || response_rules_.read_unmarked_word == nullptr ||
+        is_wtf8(word.text))
+        return;
+    second_reading_ = word;
+    response_rules_.read_unmarked_word(word, false);
+    response_rules_.read_unmarked_word(second_reading_, true);
+    has_second_reading_ = second_reading_.text != word.text;
+}
+
+// Whether a line taken whole names an entry, in either reading: it is then
+// that name.
+bool argument_words::names_entry(const word_source& source, response_word& line) {
+    read_unmarked_word(source, line);
+    const bool second = has_second_reading_;
+    has_second_reading_ = false;
+    if (kind_of(line.text) != entry_kind::missing) return true;
+    if (!second || kind_of(second_reading_.text) == entry_kind::missing) return false;
+    line.text.swap(second_reading_.text);
+    line.quoted.swap(second_reading_.quoted);
+    return true;
+}
+
+// The word just taken in its second reading, where its first names
+// nothing and its second does: true when it was a pattern so expanded.
+bool argument_words::take_second_reading() {
+    if (!has_second_reading_) return false;
+    has_second_reading_ = false;
+    if (is_pattern(taken_.pattern())) return expand(second_reading_);
+    if (kind_of(taken_.text) == entry_kind::missing && kind_of(second_reading_.text) != entry_kind::missing) {
+        taken_.text.swap(second_reading_.text);
+        taken_.quoted.swap(second_reading_.quoted);
+    }
+    return false;
 }
 
 // Starts reading the response file that `word` names. False when it cannot
@@ -204,6 +274,7 @@ bool argument_words::enter_response_file(const std::string& word) {
     // The step takes a word's room, and the list of texts being read may double.
     const std::size_t most = step_memory + 2 * (nested_.size() + 1) * sizeof(word_source);
     if (!source.buffer || !with_memory([&] {
+            source.lines.emplace(longest_word_);
             source.text.emplace(mark.encoding, response_rules_.ctrl_z_ends);
             source.text->reserve(text_file::read_size());
             const auto piece = source.text->decode(first.substr(mark.length));

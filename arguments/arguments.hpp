@@ -38,7 +38,7 @@ public:
 
 private:
     // A text being taken apart: a response file, or the command line.
-    struct word_source {
+    struct word_source final : text_source {
         std::optional<text_file> file;  // none for the command line
         std::string name;               // the "@file" word, for diagnostics
         file_identity identity;
@@ -48,7 +48,8 @@ private:
         std::size_t position = 0;
         text_end end = text_end::none;   // what ended the text, once it is found
         bool read_to_end = false;
-        word_splitter splitter;
+        word_splitter splitter;                         // for the command line
+        std::optional<response_file_splitter> lines;    // for a file
         response_word word;
 
         // Reads the file's first bytes into `buffer`, the mark whole however
@@ -56,6 +57,8 @@ private:
         std::int64_t read_start();
         // Takes the next piece of the file's text: false when none is left.
         bool next_piece();
+        // The rest of the piece, else the next one, to `lines`.
+        bool next_piece(std::string_view& rest) override;
     };
     bool copied(std::string_view text, std::string& word);
     // The next word of argv or of the platform's words; false when none is
@@ -64,6 +67,10 @@ private:
     bool expand_argument(const std::string& word);
     bool expand(response_word& word);
     bool next_word_of(word_source& source);
+    bool next_listed_word(word_source& source);
+    bool names_entry(const word_source& source, response_word& line);
+    void read_unmarked_word(const word_source& source, response_word& word);
+    bool take_second_reading();
     bool enter_response_file(const std::string& word);
     bool take_matches(const response_word& pattern);
 
@@ -81,6 +88,9 @@ private:
     std::vector<word_source> nested_;    // the texts being read, outermost first
     name_list matches_{name_list_storage};    // names of the pattern being handed out
     response_word taken_;                // the word last taken from a text
+    // Its second reading, where its list has two (Windows: OEM, ANSI).
+    response_word second_reading_;
+    bool has_second_reading_ = false;
     std::size_t next_match_ = 0;
 };
 

@@ -61,11 +61,12 @@ struct response_file_rules {
     bool ctrl_z_ends;
     // A list in UTF-16 can be read: not on MS-DOS, whose names hold no Unicode.
     bool reads_utf16;
-    // Reads a word of an unmarked list as the platform's tools write such
-    // lists: on Windows a word that is no UTF-8 in the OEM code page of the
-    // user's locale, which cmd's "dir /b >" writes, into UTF-8. Null where
-    // the bytes are taken as they are.
-    void (*read_unmarked_word)(response_word& word);
+    // Reads a word of an unmarked list that is no UTF-8 as the platform's
+    // tools write such lists, into UTF-8: on Windows in the OEM code page of
+    // the user's locale, as cmd's "dir /b >" writes, or as the `second`
+    // reading in its ANSI code page, as Notepad's "ANSI" and PowerShell 5's
+    // Set-Content write. Null where the bytes are taken as they are.
+    void (*read_unmarked_word)(response_word& word, bool second);
 };
 response_file_rules text_file_rules();
 

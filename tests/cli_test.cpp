@@ -757,11 +757,9 @@ TEST_F(program, lists_that_are_no_list_or_end_early_are_reported_once) {
          past_first_piece + std::string("b.mp3 c.mp\0 rest", 16),
          entry("a.mp3") + entry("b.mp3") + c + "Total  : 3 files 48K 0:03s\n",
          "tunepeek: zero byte in response file: @x.list\n"},
-        {"a quote left open, as a list from ls holds it", "a.mp3\nDon't Stop.mp3\nb.mp3\n",
-         entry("a.mp3") + c + "Total  : 2 files 32K 0:02s\n", "tunepeek: quote left open in response file: @x.list\n"},
-        {"a quote left open past the first piece", past_first_piece + "b.mp3 \"c.mp3",
+        {"a quote without its partner past the first piece is a byte of its word", past_first_piece + "b.mp3 \"c.mp3",
          entry("a.mp3") + entry("b.mp3") + c + "Total  : 3 files 48K 0:03s\n",
-         "tunepeek: quote left open in response file: @x.list\n"},
+         "tunepeek: unable to open input file: \"c.mp3\n"},
         {"a UTF-16 list without its mark", utf16_list("a.mp3\r\n", false).substr(2), c,
          "tunepeek: zero byte in response file: @x.list\n"},
     };
@@ -770,6 +768,52 @@ TEST_F(program, lists_that_are_no_list_or_end_early_are_reported_once) {
         write_text("x.list", test.list);
         EXPECT_EQ(run({test.word, "c.mp3"}), (result{test.out, test.err, 0}));
     }
+}
+
+// Lists as people's tools write them, one bare name a line: ls and find
+// (LF), dir /b /s and Get-ChildItem -Name (CR LF). A line that names an
+// entry whole is that name, blanks and apostrophes included; other lines
+// are words, their quotes paired within the line, so that an apostrophe
+// swallows no line after it.
+TEST_F(program, bare_lists_of_ls_find_and_dir_list_every_name) {
+    const std::vector<std::string> names = {"a.mp3",        "Don't Stop.mp3",  "Rock'n'Roll.mp3", "Some Artist/01 Song.mp3",
+                                            "Some Artist/02 It's \"Live\".mp3", "b.mp3"};
+    std::string listing, lf, crlf_lines;
+    int count = 0;
+    for (auto name : names) {
+        if (on_windows() && name.find('"') != std::string::npos) name = "Some Artist/02 It's Live.mp3";
+        write(name, one_second + no_tag);
+        std::string written = name;
+        if (on_windows())
+            for (char& c : written)
+                if (c == '/') c = '\\';
+        listing += "File   : " + written + " (16K, 0:01s)\n" + mpeg1_info + "\n";
+        lf += written + "\n";
+        crlf_lines += written + "\r\n";
+        ++count;
+    }
+    listing += "Total  : " + std::to_string(count) + " files " + std::to_string(16 * count) + "K 0:0" +
+               std::to_string(count) + "s\n";
+    for (const auto& [what, list] : {std::pair{"ls, find: LF", lf}, {"dir /b /s: CR LF", crlf_lines}}) {
+        SCOPED_TRACE(what);
+        write_text("bare.list", list);
+        EXPECT_EQ(run({"@bare.list"}), (result{listing, "", 0}));
+    }
+    // A line that names nothing is taken apart: its apostrophe is a byte of its word.
+    write_text("gone.list", "a.mp3\nGone Don't.mp3\nb.mp3 'x y'\n");
+    const std::string entry_a = "File   : a.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n";
+    const std::string entry_b = "File   : b.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n";
+    EXPECT_EQ(run({"@gone.list"}), (result{entry_a + entry_b + "Total  : 2 files 32K 0:02s\n",
+                                           "tunepeek: unable to open input file: Gone\n"
+                                           "tunepeek: unable to open input file: Don't.mp3\n"
+                                           "tunepeek: unable to open input file: x y\n",
+                                           0}));
+    // A line taken whole is a name: neither a pattern nor a response file.
+    write("* x.mp3", one_second + no_tag);
+    write_text("@in list", "a.mp3\n");
+    write_text("whole.list", "* x.mp3\n@in list\n");
+    EXPECT_EQ(run({"@whole.list"}), (result{"File   : * x.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n",
+                                            "tunepeek: file too short to be an MP3: @in list\n", 0}));
 }
 
 // Ctrl-Z ends a text file on Windows (and MS-DOS); elsewhere it is a byte
@@ -789,19 +833,38 @@ TEST_F(program, ctrl_z_ends_a_list_only_where_text_files_end_there) {
 }
 
 // A list from cmd's "dir /b >" holds its names in the console's OEM code
-// page (437 here): read so on Windows, taken as bytes elsewhere.
-TEST_F(program, an_unmarked_list_that_is_no_utf8_is_read_in_the_oem_code_page_on_windows) {
+// page (437 here), one from Notepad's "ANSI" or PowerShell 5's Set-Content
+// in the ANSI code page (Windows-1252 here): on Windows both list Été.mp3,
+// names and patterns alike (a word that names nothing in the OEM code page
+// is read in the ANSI one); elsewhere they are bytes.
+TEST_F(program, an_unmarked_list_that_is_no_utf8_is_read_in_the_oem_or_ansi_code_page_on_windows) {
     write("Été.mp3", one_second + no_tag);
-    write_text("dir.list", "\x90t\x82.mp3\r\n\"\x90t\x82\".mp3\r\n");
+    write("Été à Paris.mp3", one_second + no_tag);
+    // É, é, à: 0x90, 0x82, 0x85 in code page 437; 0xC9, 0xE9, 0xE0 in Windows-1252.
+    const struct {
+        const char* what;
+        std::string ete, paris;
+    } lists[] = {{"OEM", "\x90t\x82", "\x90t\x82 \x85 Paris"}, {"ANSI", "\xc9t\xe9", "\xc9t\xe9 \xe0 Paris"}};
     const std::string ete = "File   : Été.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n";
-    if (on_windows()) {
-        // Wine takes the user's locale from the POSIX one: C.UTF-8 is en-US.
-        launcher::options how;
-        how.environment = {{"LC_ALL", "C.UTF-8"}};
-        EXPECT_EQ(run({"@dir.list"}, how), (result{ete + ete + "Total  : 2 files 32K 0:02s\n", "", 0}));
-    } else {
-        EXPECT_EQ(run({"@dir.list"}), (result{"", "tunepeek: unable to open input file: \x90t\x82.mp3\n"
-                                                  "tunepeek: unable to open input file: \x90t\x82.mp3\n", 0}));
+    const std::string paris = "File   : Été à Paris.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n";
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.what);
+        write_text("dir.list", list.ete + ".mp3\r\n\"" + list.ete + "\".mp3\r\n" + list.ete + "*.mp3\r\n" + list.paris +
+                                   ".mp3\r\n");
+        if (on_windows()) {
+            // Wine takes the user's locale from the POSIX one: C.UTF-8 is en-US.
+            launcher::options how;
+            how.environment = {{"LC_ALL", "C.UTF-8"}};
+            EXPECT_EQ(run({"@dir.list"}, how),
+                      (result{ete + ete + paris + ete + paris + "Total  : 5 files 80K 0:05s\n", "", 0}));
+        } else {
+            const std::string missing = "tunepeek: unable to open input file: ";
+            EXPECT_EQ(run({"@dir.list"}), (result{"", missing + list.ete + ".mp3\n" + missing + list.ete + ".mp3\n" +
+                                                          missing + list.ete + "*.mp3\n" + missing + list.ete + "\n" +
+                                                          missing + list.paris.substr(list.ete.size() + 1, 1) + "\n" +
+                                                          missing + "Paris.mp3\n",
+                                                      0}));
+        }
     }
 }
 
@@ -813,6 +876,30 @@ TEST_F(program, a_lone_surrogate_in_a_utf16_list_is_its_wtf8_form) {
     write(name, one_second + no_tag);
     write_text("u.list", std::string("\xff\xfe\x3c\xd8.\0m\0p\0" "3\0\n\0", 14));
     EXPECT_EQ(run({"@u.list"}), (result{"File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n", "", 0}));
+}
+
+// A UTF-16 list cut at an odd byte: every word used as it is, the last
+// too, and the stray byte told once, after them.
+TEST_F(program, a_utf16_list_that_ends_in_half_a_character_is_used_and_told) {
+    write("a.mp3", one_second + no_tag);
+    write("Été.mp3", one_second + no_tag);
+    const std::string entries = "File   : a.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n" + "File   : Été.mp3 (16K, 0:01s)\n" +
+                                mpeg1_info + "\n" + "Total  : 2 files 32K 0:02s\n";
+    for (const bool big_endian : {false, true}) {
+        write_text("cut.list", utf16_list("a.mp3\r\nÉté.mp3", big_endian) + "\x20");
+        EXPECT_EQ(run({"@cut.list"}),
+                  (result{entries, "tunepeek: UTF-16 response file ends in half a character: @cut.list\n", 0}))
+            << (big_endian ? "big-endian" : "little-endian");
+    }
+}
+
+// A surrogate that pairs with nothing (an NTFS name may hold one; here it
+// comes from a UTF-16 list) is one '?' on the console, not three letters
+// of the ANSI code page.
+TEST_F(program, windows_the_console_shows_a_lone_surrogate_as_a_question_mark) {
+    if (!on_windows()) GTEST_SKIP() << "the Windows console";
+    write_text("u.list", std::string("\xff\xfe" "a\0\x3c\xd8" "b\0.\0m\0p\0" "3\0", 16));
+    EXPECT_EQ(run({"@u.list"}, launcher::on_terminals()), (result{"", "tunepeek: unable to open input file: a?b.mp3\n", 0}));
 }
 
 // The manual's commands in the example that follows the line `intro`, roff escapes undone.
@@ -885,7 +972,7 @@ TEST_F(program, the_manuals_command_names_the_files_that_were_not_listed) {
                               "noise after: a tag", "@zero.list", "@open.list"});
     ASSERT_NE(listing.err.find("tunepeek: ID3 tag V2.X is not supported: id3v2.mp3\n"), std::string::npos) << listing.err;
     write_text("mp3.problems", listing.err);
-    EXPECT_EQ(run_shell(folder, command), "short\nmissing: a name\nsilence\nnoise after: a tag\n@zero.list\n@open.list\n")
+    EXPECT_EQ(run_shell(folder, command), "short\nmissing: a name\nsilence\nnoise after: a tag\n@zero.list\n\"open\n")
         << listing.err;
 }
 

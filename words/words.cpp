@@ -1,5 +1,7 @@
 #include "words/words.hpp"
 
+#include <algorithm>
+
 namespace tunepeek {
 namespace {
 
@@ -42,6 +44,149 @@ bool word_splitter::finish() {
     in_word_ = false;
     quote_ = 0;
     return begun;
+}
+
+namespace {
+
+bool is_quote(char c) { return c == '"' || c == '\''; }
+
+// Whether `line` is one word of one or more quoted runs from its first byte
+// to its last, quotes paired within it: a recipe's 'name' or "name".
+bool is_one_quoted_word(std::string_view line) {
+    if (line.size() < 2 || !is_quote(line.front()) || !is_quote(line.back())) return false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (is_quote(line[i])) {
+            const auto partner = line.find(line[i], i + 1);
+            if (partner == std::string_view::npos) return false;
+            i = partner;
+            if (i + 1 == line.size()) return true;
+        } else if (is_space(line[i])) {
+            return false;
+        }
+    }
+    return false;
+}
+
+// Whether the word rules would make anything but the line itself of `line`.
+bool words_change(std::string_view line) {
+    const bool inner_space = line.size() >= 3 && std::any_of(line.begin() + 1, line.end() - 1, is_space);
+    return (inner_space || std::any_of(line.begin(), line.end(), is_quote)) && !is_one_quoted_word(line);
+}
+
+}  // namespace
+
+// Whether the piece has a byte, the next piece taken where it is used up.
+bool response_file_splitter::piece_left(text_source& text) {
+    while (piece_.empty()) {
+        if (text_done_ || !text.next_piece(piece_)) {
+            text_done_ = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+// The next byte of the text, held bytes first: false at its end.
+bool response_file_splitter::peek(text_source& text, char& c) {
+    if (held_at_ < held_.size()) {
+        c = held_[held_at_];
+        return true;
+    }
+    if (!piece_left(text)) return false;
+    c = piece_.front();
+    return true;
+}
+
+void response_file_splitter::advance() {
+    if (held_at_ < held_.size())
+        ++held_at_;
+    else
+        piece_.remove_prefix(1);
+}
+
+// At a line's first byte: holds the line, up to its line end or a byte
+// more than a name can have, and offers it whole where the word rules
+// would change it.
+bool response_file_splitter::offer_line(text_source& text, response_word& word) {
+    held_.erase(0, held_at_);
+    held_at_ = 0;
+    std::size_t taken = 0;  // of the bytes held, those looked at
+    for (; taken <= longest_; ++taken) {
+        if (taken == held_.size()) {
+            if (!piece_left(text)) break;
+            held_ += piece_.front();
+            piece_.remove_prefix(1);
+        }
+        if (held_[taken] == '\n') break;
+    }
+    if (taken > longest_) return false;
+    auto line = std::string_view(held_).substr(0, taken);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (!words_change(line)) return false;
+    word.text.assign(line);
+    word.quoted.assign(line.size(), 1);
+    ran_to_end_ = taken == held_.size() && text_done_;
+    held_at_ = taken;  // taken whole, the line is passed over; split, it is read again
+    return true;
+}
+
+response_file_splitter::step response_file_splitter::next(text_source& text, response_word& word) {
+    char c = 0;
+    for (;;) {
+        if (!peek(text, c)) return step::end;
+        if (at_line_start_) {
+            at_line_start_ = false;
+            if (offer_line(text, word)) return step::whole_line;
+            continue;
+        }
+        if (!is_space(c)) break;
+        at_line_start_ = c == '\n';
+        advance();
+    }
+    word.text.clear();
+    word.quoted.clear();
+    // A quote is taken as opening until its line or the room of a word ends
+    // without its partner: then it was an ordinary byte, and what followed
+    // it is read again as such.
+    char quote = 0;
+    std::size_t before_quote = 0;
+    for (;;) {
+        const bool more = peek(text, c);
+        if (quote != 0 && (!more || c == '\n' || word.text.size() > longest_)) {
+            std::string after(word.text, before_quote);
+            word.text.resize(before_quote);
+            word.quoted.resize(before_quote);
+            word.text += quote;
+            word.quoted.push_back(0);
+            held_.replace(0, held_at_, after);
+            held_at_ = 0;
+            quote = 0;
+            continue;
+        }
+        if (!more) {
+            ran_to_end_ = true;
+            return step::word;
+        }
+        if (quote != 0) {
+            if (c == quote) {
+                quote = 0;
+            } else {
+                word.text += c;
+                word.quoted.push_back(1);
+            }
+        } else if (is_quote(c)) {
+            quote = c;
+            before_quote = word.text.size();
+        } else if (is_space(c)) {
+            ran_to_end_ = false;
+            return step::word;
+        } else {
+            word.text += c;
+            word.quoted.push_back(0);
+        }
+        advance();
+        if (quote == 0 && word.text.size() > longest_) return step::too_long;
+    }
 }
 
 bool holds_word(std::string_view text) {

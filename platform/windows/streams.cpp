@@ -49,7 +49,13 @@ struct console_character {
 // together: its second byte is never a control or a blank).
 console_character console_character_at(std::string_view text) {
     console_character c{1, {}, 0};
-    const auto utf8 = utf8_character_at(text, false);
+    const auto utf8 = utf8_character_at(text, true);
+    if (utf8.code >= 0xD800 && utf8.code <= 0xDFFF) {
+        // A surrogate that pairs with nothing, as an NTFS name may hold it
+        // (WTF-8): no character, so one '?', not three ANSI letters.
+        c.length = utf8.length;
+        return c;
+    }
     if (utf8.length != 0) {
         std::wstring wide;
         append_utf16(text.substr(0, utf8.length), wide);

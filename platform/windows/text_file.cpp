@@ -11,13 +11,16 @@ namespace {
 
 HANDLE handle_of(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
-// cmd writes "dir /b >" in the console's code page, at first the OEM code
-// page of the user's locale (437 in the United States, 850 in Western Europe).
-std::string from_oem_code_page(std::string_view bytes) {
-    DWORD code_page = CP_OEMCP;
-    if (::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IDEFAULTCODEPAGE | LOCALE_RETURN_NUMBER,
-                         reinterpret_cast<LPWSTR>(&code_page), sizeof code_page / sizeof(wchar_t)) == 0)
-        code_page = CP_OEMCP;
+// A code page of the user's locale, by its number's locale information.
+UINT users_code_page(LCTYPE which, UINT otherwise) {
+    DWORD code_page = otherwise;
+    if (::GetLocaleInfoW(LOCALE_USER_DEFAULT, which | LOCALE_RETURN_NUMBER, reinterpret_cast<LPWSTR>(&code_page),
+                         sizeof code_page / sizeof(wchar_t)) == 0 || code_page == 0)
+        code_page = otherwise;
+    return code_page;
+}
+
+std::string from_code_page(UINT code_page, std::string_view bytes) {
     if (bytes.empty() || bytes.size() > 0x7fffffff) return std::string(bytes);
     const int size = static_cast<int>(bytes.size());
     const int length = ::MultiByteToWideChar(code_page, 0, bytes.data(), size, nullptr, 0);
@@ -27,8 +30,21 @@ std::string from_oem_code_page(std::string_view bytes) {
     return wtf8_from_utf16(std::wstring_view(wide));
 }
 
-void read_unmarked_word(response_word& word) {
-    if (!is_wtf8(word.text)) convert_runs(word, from_oem_code_page);
+// cmd writes "dir /b >" in the console's code page, at first the OEM code
+// page of the user's locale (437 in the United States, 850 in Western Europe).
+std::string from_oem_code_page(std::string_view bytes) {
+    return from_code_page(users_code_page(LOCALE_IDEFAULTCODEPAGE, CP_OEMCP), bytes);
+}
+
+// Notepad's "ANSI" (its default before Windows 10 version 1903) and
+// PowerShell 5's Set-Content write the ANSI code page of the user's locale
+// (Windows-1252 in Western Europe); not GetACP, which the manifest makes UTF-8.
+std::string from_ansi_code_page(std::string_view bytes) {
+    return from_code_page(users_code_page(LOCALE_IDEFAULTANSICODEPAGE, 1252), bytes);
+}
+
+void read_unmarked_word(response_word& word, bool second) {
+    convert_runs(word, second ? from_ansi_code_page : from_oem_code_page);
 }
 
 }  // namespace
