@@ -274,7 +274,7 @@ bool argument_words::enter_response_file(const std::string& word) {
     // The step takes a word's room, and the list of texts being read may double.
     const std::size_t most = step_memory + 2 * (nested_.size() + 1) * sizeof(word_source);
     if (!source.buffer || !with_memory([&] {
-            source.lines.emplace(longest_word_);
+            source.lines.emplace(longest_word_, response_rules_.names_hold_white_space);
             source.text.emplace(mark.encoding, response_rules_.ctrl_z_ends);
             source.text->reserve(text_file::read_size());
             const auto piece = source.text->decode(first.substr(mark.length));

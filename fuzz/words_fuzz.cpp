@@ -60,7 +60,7 @@ private:
 // longest, a line taken is all quoted; in pieces of any size the same.
 std::vector<response_word> listed_words(std::string_view text, std::size_t piece_size, bool take_whole) {
     constexpr std::size_t longest = 40;
-    response_file_splitter splitter(longest);
+    response_file_splitter splitter(longest, true);
     pieces_of pieces(text, piece_size);
     std::vector<response_word> words;
     response_word word;

@@ -61,6 +61,8 @@ struct response_file_rules {
     bool ctrl_z_ends;
     // A list in UTF-16 can be read: not on MS-DOS, whose names hold no Unicode.
     bool reads_utf16;
+    // Names may hold white space: not on MS-DOS, where a name ends at a blank.
+    bool names_hold_white_space;
     // Reads a word of an unmarked list that is no UTF-8 as the platform's
     // tools write such lists, into UTF-8: on Windows in the OEM code page of
     // the user's locale, as cmd's "dir /b >" writes, or as the `second`

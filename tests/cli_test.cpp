@@ -808,12 +808,17 @@ TEST_F(program, bare_lists_of_ls_find_and_dir_list_every_name) {
                                            "tunepeek: unable to open input file: Don't.mp3\n"
                                            "tunepeek: unable to open input file: x y\n",
                                            0}));
-    // A line taken whole is a name: neither a pattern nor a response file.
-    write("* x.mp3", one_second + no_tag);
+    // A line taken whole is a name: neither a pattern (but on Windows, where
+    // no name holds a wildcard, quoted or not) nor a response file.
     write_text("@in list", "a.mp3\n");
-    write_text("whole.list", "* x.mp3\n@in list\n");
-    EXPECT_EQ(run({"@whole.list"}), (result{"File   : * x.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n",
-                                            "tunepeek: file too short to be an MP3: @in list\n", 0}));
+    std::string pattern_line, pattern_entry;
+    if (!on_windows()) {
+        write("* x.mp3", one_second + no_tag);
+        pattern_line = "* x.mp3\n";
+        pattern_entry = "File   : * x.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n";
+    }
+    write_text("whole.list", pattern_line + "@in list\n");
+    EXPECT_EQ(run({"@whole.list"}), (result{pattern_entry, "tunepeek: file too short to be an MP3: @in list\n", 0}));
 }
 
 // Ctrl-Z ends a text file on Windows (and MS-DOS); elsewhere it is a byte
@@ -899,7 +904,8 @@ TEST_F(program, a_utf16_list_that_ends_in_half_a_character_is_used_and_told) {
 TEST_F(program, windows_the_console_shows_a_lone_surrogate_as_a_question_mark) {
     if (!on_windows()) GTEST_SKIP() << "the Windows console";
     write_text("u.list", std::string("\xff\xfe" "a\0\x3c\xd8" "b\0.\0m\0p\0" "3\0", 16));
-    EXPECT_EQ(run({"@u.list"}, launcher::on_terminals()), (result{"", "tunepeek: unable to open input file: a?b.mp3\n", 0}));
+    // Under Wine both streams reach the one console: the diagnostic is in `out`.
+    EXPECT_EQ(run({"@u.list"}, launcher::on_terminals()), (result{"tunepeek: unable to open input file: a?b.mp3\n", "", 0}));
 }
 
 // The manual's commands in the example that follows the line `intro`, roff escapes undone.

@@ -110,8 +110,8 @@ private:
 // The words of a response file whose folder holds `entries`, a line taken
 // whole shown in {}; "too long" where a word is.
 list words_of_list(std::string_view text, const list& entries, std::size_t piece_size = 1 << 16,
-                   std::size_t longest = 64) {
-    response_file_splitter splitter(longest);
+                   bool names_hold_white_space = true) {
+    response_file_splitter splitter(64, names_hold_white_space);
     text_in_pieces pieces(text, piece_size);
     response_word word;
     list words;
@@ -181,11 +181,18 @@ TEST(response_file_lines, a_line_that_names_an_entry_is_that_name) {
     }
 }
 
+// Where names hold no white space (MS-DOS), a line is offered whole for its quotes only.
+TEST(response_file_lines, where_names_hold_no_blank_only_a_line_with_a_quote_is_offered) {
+    const list entries = {"DON'T.MP3", "GOOD.MP3 A", "IT'S GONE.MP3"};
+    EXPECT_EQ(words_of_list("DON'T.MP3\r\nGOOD.MP3 A\r\nIT'S GONE.MP3\r\n", entries, 3, false),
+              (list{"{DON'T.MP3}", "GOOD.MP3", "A", "IT'S", "GONE.MP3"}));
+}
+
 // Only what reaches the end of the text without white space ran to it.
 TEST(response_file_lines, tell_whether_a_word_ran_to_the_end) {
     for (const auto& [text, last_ran_to_end] : {std::pair{"a b", true}, {"a b\n", false}, {"a b c\n", false},
                                                  {"x\na b", true}, {"'a' ", false}}) {
-        response_file_splitter splitter(64);
+        response_file_splitter splitter(64, true);
         text_in_pieces pieces(text, 2);
         response_word word;
         bool ran_to_end = false;

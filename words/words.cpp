@@ -67,9 +67,11 @@ bool is_one_quoted_word(std::string_view line) {
     return false;
 }
 
-// Whether the word rules would make anything but the line itself of `line`.
-bool words_change(std::string_view line) {
+// Whether the word rules would make anything but the line itself of
+// `line`, where it may be a name.
+bool words_change(std::string_view line, bool names_hold_white_space) {
     const bool inner_space = line.size() >= 3 && std::any_of(line.begin() + 1, line.end() - 1, is_space);
+    if (inner_space && !names_hold_white_space) return false;
     return (inner_space || std::any_of(line.begin(), line.end(), is_quote)) && !is_one_quoted_word(line);
 }
 
@@ -122,7 +124,7 @@ bool response_file_splitter::offer_line(text_source& text, response_word& word) 
     if (taken > longest_) return false;
     auto line = std::string_view(held_).substr(0, taken);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    if (!words_change(line)) return false;
+    if (!words_change(line, names_hold_white_space_)) return false;
     word.text.assign(line);
     word.quoted.assign(line.size(), 1);
     ran_to_end_ = taken == held_.size() && text_done_;

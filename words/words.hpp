@@ -66,7 +66,10 @@ class response_file_splitter {
 public:
     // No word is longer than `longest_word` (a longer one ends the text as
     // too long), so no longer line is offered whole.
-    explicit response_file_splitter(std::size_t longest_word) : longest_(longest_word) {}
+    // Where names hold no white space (MS-DOS, whose calls take a name up to
+    // its first blank), only a line with a quote is offered whole.
+    response_file_splitter(std::size_t longest_word, bool names_hold_white_space)
+        : longest_(longest_word), names_hold_white_space_(names_hold_white_space) {}
 
     enum class step {
         word,        // `word` holds the next word
@@ -88,6 +91,7 @@ private:
     bool offer_line(text_source& text, response_word& word);
 
     std::size_t longest_;
+    bool names_hold_white_space_;
     std::string_view piece_;
     bool text_done_ = false;
     // Bytes to take before the rest of the piece: the line being taken

@@ -55,7 +55,7 @@ std::int64_t text_file::read(std::span<char> into) {
 
 // DOS editors end a text with Ctrl-Z; names are bytes of the OEM code
 // page, so a list in UTF-16 holds nothing a name could be.
-response_file_rules text_file_rules() { return {true, false, nullptr}; }
+response_file_rules text_file_rules() { return {true, false, false, nullptr}; }
 
 // DOS hands over the command tail, what followed the program's name, as
 // one text: the program takes it apart by the word rules of response files.

@@ -76,7 +76,7 @@ std::int64_t text_file::read(std::span<char> into) {
 }
 
 // Windows' editors and cmd's COPY end a text at Ctrl-Z, as MS-DOS did.
-response_file_rules text_file_rules() { return {true, true, read_unmarked_word}; }
+response_file_rules text_file_rules() { return {true, true, true, read_unmarked_word}; }
 
 // The words by the C runtime's rules, as every Windows launcher quotes
 // them, from the line in UTF-16: no code page stands between.
