@@ -40,28 +40,13 @@ std::vector<response_word> in_pieces(std::string_view text, std::size_t piece_si
     return words;
 }
 
-class pieces_of final : public text_source {
-public:
-    pieces_of(std::string_view text, std::size_t size) : text_(text), size_(size) {}
-    bool next_piece(std::string_view& piece) override {
-        if (text_.empty()) return false;
-        piece = text_.substr(0, size_);
-        text_.remove_prefix(piece.size());
-        return true;
-    }
-
-private:
-    std::string_view text_;
-    std::size_t size_;
-};
-
 // A response file's words by its lines, each line offered whole taken or
 // not by `take_whole`: none holds a line end, none is longer than the
 // longest, a line taken is all quoted; in pieces of any size the same.
 std::vector<response_word> listed_words(std::string_view text, std::size_t piece_size, bool take_whole) {
     constexpr std::size_t longest = 40;
     response_file_splitter splitter(longest, true);
-    pieces_of pieces(text, piece_size);
+    text_in_pieces pieces(text, piece_size);
     std::vector<response_word> words;
     response_word word;
     for (;;) {

@@ -1035,6 +1035,27 @@ TEST_F(program, the_manuals_recipes_work_on_names_of_every_kind) {
     EXPECT_TRUE(run_shell(folder, manual_commands("The totals line alone:")).starts_with("Total  : 4 files "));
 }
 
+// The manual's conversion of a report in a file: its tag lines that are no
+// UTF-8 become UTF-8 from Windows-1252; file names, UTF-8 or not, and tag
+// lines in UTF-8 stay as they are.
+TEST_F(program, the_manuals_conversion_changes_only_the_tag_lines_that_are_no_utf8) {
+    if (on_windows()) GTEST_SKIP() << "the commands are for a POSIX shell";
+    const auto commands = manual_commands("their places:");
+    ASSERT_EQ(commands.size(), 2u) << "no commands in the manual";
+    const std::string utf8_name = "Björk/Homogenic/01 Intro.mp3", latin1_name = "Bj\xf6rk/caf\xe9.mp3";
+    write(utf8_name, one_second + id3v1_tag({"J\xc3\xb3ga", "Bj\xf6rk", "\x80 \x81!", "1997", "Sigur R\xf3s", 0, 13}));
+    write(latin1_name, one_second + id3v1_tag({"Caf\xe9", "", "", "", "", 0, 255}));
+    const auto listing = run({utf8_name, latin1_name});
+    write_text("mp3.report", listing.out);
+    EXPECT_EQ(run_shell(folder, commands), "");
+    std::ifstream converted(folder / "mp3.report.utf8", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(converted), {}),
+              "File   : " + utf8_name + " (16K, 0:01s)\n" + mpeg1_info +
+                  "Artist : Björk\nTitle  : Jóga\nAlbum  : € !\nYear   : 1997\nComment: Sigur Rós\nGenre  : Pop\n\n"
+                  "File   : " + latin1_name + " (16K, 0:01s)\n" + mpeg1_info + "Title  : Café\n\n"
+                  "Total  : 2 files 32K 0:02s\n");
+}
+
 // The README gives the manual's recipes, each line as the manual has it.
 TEST(readme, gives_the_manuals_recipes) {
     std::ifstream readme(README_FILE);

@@ -91,22 +91,6 @@ TEST(response_words, are_the_same_in_pieces_of_any_size) {
     }
 }
 
-// A text handed over in pieces of `size` bytes.
-class text_in_pieces final : public text_source {
-public:
-    text_in_pieces(std::string_view text, std::size_t size) : text_(text), size_(size) {}
-    bool next_piece(std::string_view& piece) override {
-        if (text_.empty()) return false;
-        piece = text_.substr(0, size_);
-        text_.remove_prefix(piece.size());
-        return true;
-    }
-
-private:
-    std::string_view text_;
-    std::size_t size_;
-};
-
 // The words of a response file whose folder holds `entries`, a line taken
 // whole shown in {}; "too long" where a word is.
 list words_of_list(std::string_view text, const list& entries, std::size_t piece_size = 1 << 16,

@@ -15,4 +15,20 @@ inline bool next_response_word(std::string_view text, std::size_t& position, res
     return splitter.next(text, position, word) || splitter.finish();
 }
 
+// A text handed over in pieces of `size` bytes, as a response file's are.
+class text_in_pieces final : public text_source {
+public:
+    text_in_pieces(std::string_view text, std::size_t size) : text_(text), size_(size) {}
+    bool next_piece(std::string_view& piece) override {
+        if (text_.empty()) return false;
+        piece = text_.substr(0, size_);
+        text_.remove_prefix(piece.size());
+        return true;
+    }
+
+private:
+    std::string_view text_;
+    std::size_t size_;
+};
+
 }  // namespace tunepeek
