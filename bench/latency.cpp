@@ -9,8 +9,10 @@
 // second, the ratios to the floor, the requests in flight and how busy
 // the server was; and tunepeek given the bare list (one name a line, with
 // blanks: each line taken whole after a look-up while the words are read)
-// beside the same names quoted.
-//   run_latency [--corpus <folder>] [--files <count>] [--rounds <count>] [--delays <µs>,...]
+// beside the same names quoted. With --cold each run has a mount of its
+// own, without the warm-up, so that no name or attribute is known yet (a
+// share's first listing).
+//   run_latency [--corpus <folder>] [--files <count>] [--rounds <count>] [--delays <µs>,...] [--cold]
 
 #include <sched.h>
 #include <signal.h>
@@ -23,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -40,6 +43,7 @@ struct settings {
     int files = 1000;
     int rounds = 3;
     std::vector<long> delays{200, 1000, 5000};  // microseconds
+    bool cold = false;
 };
 
 // The latency file system's server while one runs, so that a run that
@@ -151,12 +155,15 @@ settings parse(int argc, char** argv) {
             s.files = std::atoi(argv[++i]);
         } else if (option == "--rounds" && has_value) {
             s.rounds = std::atoi(argv[++i]);
+        } else if (option == "--cold") {
+            s.cold = true;
         } else if (option == "--delays" && has_value) {
             s.delays.clear();
             std::istringstream list(argv[++i]);
             for (std::string delay; std::getline(list, delay, ',');) s.delays.push_back(std::atol(delay.c_str()));
         } else {
-            fail("usage: run_latency [--corpus <folder>] [--files <count>] [--rounds <count>] [--delays <µs>,...]");
+            fail("usage: run_latency [--corpus <folder>] [--files <count>] [--rounds <count>] [--delays <µs>,...] "
+                 "[--cold]");
         }
     }
     if (s.files < 1 || s.files > bench::default_file_count || s.rounds < 1 || s.delays.empty() ||
@@ -213,23 +220,29 @@ int main(int argc, char** argv) {
                                       {READER_BINARY, "@" + plain},
                                       {tunepeek_binary(), "@" + plain}};
 
-    std::printf("corpus %s, %d files, %d rounds; the server on %d of %d processors, the program on %d\n\n",
-                s.corpus.c_str(), s.files, s.rounds, server_count, processors, processors - server_count);
+    std::printf("corpus %s, %d files, %d rounds; the server on %d of %d processors, the program on %d%s\n\n",
+                s.corpus.c_str(), s.files, s.rounds, server_count, processors, processors - server_count,
+                s.cold ? "; each run on a mount of its own, no name known (--cold)" : "");
     print_header();
     for (const long delay : s.delays) {
-        const latency_file_system share(s.corpus, delay, server);
+        std::optional<latency_file_system> share;
+        share.emplace(s.corpus, delay, server);
         // The kernel keeps names and attributes from this run on, as a
         // network client does; the data it reads anew at every open.
-        if (!run(commands[0], share.mount_point(), "/dev/null", &program).ok) fail("the warm-up run failed");
-        share.take();
+        if (!s.cold && !run(commands[0], share->mount_point(), "/dev/null", &program).ok) fail("the warm-up run failed");
+        share->take();
         for (const auto& choice : choices) {
             const cpu_set_t on = choice.count == 0 ? program : some_cores(program, 0, choice.count);
             // By the command's list as well: tunepeek runs with two.
             std::map<names, std::vector<flight>> flights;
             const auto one = [&](const names& command) {
-                const run_result r = run(command, share.mount_point(), "/dev/null", &on);
+                if (s.cold) {
+                    share.reset();
+                    share.emplace(s.corpus, delay, server);
+                }
+                const run_result r = run(command, share->mount_point(), "/dev/null", &on);
                 if (!r.ok) fail("a timed run failed: " + command.front());
-                flights[command].push_back(share.take());
+                flights[command].push_back(share->take());
                 return r;
             };
             const auto runs = rotating_rounds(commands, s.rounds, one);
