@@ -350,6 +350,8 @@ TEST_F(program, a_utf8_terminal_shows_tags_in_the_users_legacy_code_page) {
     EXPECT_EQ(run(files, how), (result{western + totals, missing + "Bj?rk?.mp3\n", 0}));
     EXPECT_EQ(run(files), (result{stored + totals, missing + name + "\n", 0})) << "into a pipe: byte for byte";
     how.environment.clear();
+    // A locale made here is this machine's: a big-endian program under qemu-user has its own C.UTF-8 only.
+    if (launcher::under_qemu()) GTEST_SKIP() << "no ru_RU locale for the program under qemu-user";
     const auto locales = folder / "locales";
     fs::create_directory(locales);
     if (std::system(("localedef -i ru_RU -f UTF-8 '" + (locales / "ru_RU.UTF-8").string() + "' 2>/dev/null").c_str()) != 0)
