@@ -34,8 +34,7 @@ public:
 
     // Runs just before a report that cannot be written ends the process:
     // whatever else is at work must stop first (some systems, Wine seen,
-    // hang in the process's end while other threads are in the middle of
-    // a file).
+    // hang in the process's end while files are still being read).
     std::function<void()> before_exit;
 
     // The one diagnostic that ends the run (status 1): written without

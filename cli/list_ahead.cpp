@@ -46,18 +46,21 @@ constexpr std::size_t entry_text_room = 1024;
 
 bool prepare_to_make_entries() {
     if (room) return true;
-    return with_memory([] {
+    entry_record sample_record;
+    const bool prepared = with_memory([&] {
         room = new entry_room;
         room->recorder.out.text.reserve(entry_text_room);
         room->recorder.err.text.reserve(entry_text_room);
-        entry_record sample_record;
         sample_record.clear();
         room->recorder.record_into(sample_record);
         sample_file sample;
         listing sample_listing{room->recorder, room->frame_buffer};
         sample_listing.entry("", false, &sample);
-        room->recorder.reset();
     });
+    // Nothing of the sample may stay behind, refused half way or not.
+    if (room) room->recorder.reset();
+    if (!prepared) finish_making_entries();
+    return prepared;
 }
 
 void finish_making_entries() {

@@ -967,7 +967,7 @@ std::vector<std::string> sorted_lines(const std::string& text) {
 TEST_F(program, the_manuals_command_names_the_files_that_were_not_listed) {
     if (on_windows()) GTEST_SKIP() << "the command is one for a POSIX shell";
     const auto command = manual_commands("The names that were not listed, one a line (nothing when every file was");
-    ASSERT_EQ(command.size(), 1u) << "no command in the manual";
+    ASSERT_FALSE(command.empty()) << "no command in the manual";
 
     write("listed.mp3", one_second + no_tag);
     write("id3v2.mp3", id3v2_title_tag("Hi", 100) + one_second + no_tag);  // listed, with a note
@@ -992,8 +992,9 @@ TEST_F(program, the_manuals_recipes_work_on_names_of_every_kind) {
     const bytes mono = silent_frames(mpeg2_mono, 1);
     const std::string music = folder.string() + "/Music/";
     const std::string dont = "Don't Stop.mp3", hi = "say \"hi\".mp3", ete = "Été à Paris.MP3",
-                      cafe = "sub dir/caf\xe9 mono.mp3", noise = "not audio.mp3";
+                      cafe = "sub dir/caf\xe9 mono.mp3", noise = "not audio.mp3", live = "Live 1977.MP2";
     write("Music/" + dont, mono + id3v1_tag({"Go", "Band", "", "", "", 0, 17}));
+    write("Music/" + live, silent_frames({3, 2, 8, 128, 1, 48000, 0}, 1) + id3v1_tag({"Live", "", "", "", "", 0, 255}));
     write("Music/" + hi, one_second + no_tag);
     write("Music/" + ete, one_second + id3v1_tag({"Hej", "Bj\xf6rk", "", "", "", 0, 13}));
     write("Music/" + cafe, id3v2_title_tag("x", 10) + mono + no_tag);
@@ -1001,7 +1002,7 @@ TEST_F(program, the_manuals_recipes_work_on_names_of_every_kind) {
     write("Music/notes.txt", one_second + no_tag);
 
     const auto list_recipe = manual_commands("and name the response file.");
-    ASSERT_EQ(list_recipe.size(), 2u);
+    ASSERT_EQ(list_recipe.size(), 3u);
     EXPECT_EQ(run_shell(folder, list_recipe), "");
     const auto read = [&](const char* name) {
         std::ifstream file(folder / name, std::ios::binary);
@@ -1012,10 +1013,10 @@ TEST_F(program, the_manuals_recipes_work_on_names_of_every_kind) {
     std::map<std::string, std::string> file_lines;
     for (const auto& line : sorted_lines(report)) {
         if (!line.starts_with("File   : ")) continue;
-        for (const auto& name : {dont, hi, ete, cafe})
+        for (const auto& name : {dont, hi, ete, cafe, live})
             if (line.starts_with("File   : " + music + name + " (")) file_lines[name] = line;
     }
-    ASSERT_EQ(file_lines.size(), 4u) << report << problems;
+    ASSERT_EQ(file_lines.size(), 5u) << report << problems;
     EXPECT_EQ(sorted_lines(problems),
               sorted_lines("tunepeek: ID3 tag V2.X is not supported: " + music + cafe + "\n" +
                            "tunepeek: no MP3 header found in the first 1000 bytes in: " + music + noise + "\n"));
@@ -1034,7 +1035,21 @@ TEST_F(program, the_manuals_recipes_work_on_names_of_every_kind) {
     EXPECT_EQ(sorted_lines(run_shell(folder, manual_commands("The genres, most frequent first:"))),
               sorted_lines("      1 Pop\n      1 Rock\n"));
     EXPECT_EQ(sorted_lines(run_shell(folder, manual_commands("no empty line):"))), lines({hi, cafe})) << "no tag";
-    EXPECT_TRUE(run_shell(folder, manual_commands("The totals line alone:")).starts_with("Total  : 4 files "));
+    EXPECT_TRUE(run_shell(folder, manual_commands("The totals line alone:")).starts_with("Total  : 5 files "));
+    // The plain ways: one run here, of the MP3 files in the order find gives them.
+    const auto plain_ways = manual_commands("folders' paths), each run with its own totals line:");
+    ASSERT_EQ(plain_ways.size(), 2u);
+    for (const auto& command : plain_ways) {
+        SCOPED_TRACE(command);
+        const auto listed = sorted_lines(run_shell(folder, {command}));
+        for (const auto& name : {dont, hi, ete, cafe})
+            EXPECT_NE(std::find(listed.begin(), listed.end(), file_lines[name]), listed.end()) << name;
+        const auto starting = [&](const char* label) {
+            return std::count_if(listed.begin(), listed.end(), [&](const std::string& line) { return line.starts_with(label); });
+        };
+        EXPECT_EQ(starting("File   : "), 4);
+        EXPECT_EQ(starting("Total  : 4 files "), 1);
+    }
 }
 
 // The manual's conversion of a report in a file: its tag lines that are no
@@ -1063,6 +1078,7 @@ TEST(readme, gives_the_manuals_recipes) {
     std::ifstream readme(README_FILE);
     const std::string text{std::istreambuf_iterator<char>(readme), {}};
     for (const char* intro : {"and name the response file.", "through a pipe.",
+                              "folders' paths), each run with its own totals line:",
                               "The names that were not listed, one a line (nothing when every file was", "line):",
                               "The genres, most frequent first:", "no empty line):"}) {
         const auto commands = manual_commands(intro);

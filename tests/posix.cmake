@@ -15,6 +15,7 @@ add_executable(unit_tests
   sink_test.cpp
   console_test.cpp
   file_words_test.cpp
+  entry_record_test.cpp
   windows_text_test.cpp
   code_pages_test.cpp
   ${PROJECT_SOURCE_DIR}/platform/windows/command_line.cpp)
