@@ -356,7 +356,8 @@ TEST_F(program, a_utf8_terminal_shows_tags_in_the_users_legacy_code_page) {
     fs::create_directory(locales);
     if (std::system(("localedef -i ru_RU -f UTF-8 '" + (locales / "ru_RU.UTF-8").string() + "' 2>/dev/null").c_str()) != 0)
         GTEST_SKIP() << "no ru_RU locale can be made (Debian: locales)";
-    how.environment = {{"LC_ALL", "ru_RU.UTF-8"}, {"LOCPATH", locales.string()}};
+    // glibc's newlocale keeps the copy of LOCPATH it makes, which a sanitizer build would report as a leak.
+    how.environment = {{"LC_ALL", "ru_RU.UTF-8"}, {"LOCPATH", locales.string()}, {"ASAN_OPTIONS", "detect_leaks=0"}};
     EXPECT_EQ(run(files, how), (result{russian + totals, missing + "Bj?rk?.mp3\n", 0}));
 }
 

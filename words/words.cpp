@@ -165,6 +165,7 @@ response_file_splitter::step response_file_splitter::next(text_source& text, res
             quote = 0;
             continue;
         }
+        if (quote == 0 && word.text.size() > longest_) return step::too_long;
         if (!more) {
             ran_to_end_ = true;
             return step::word;
@@ -187,7 +188,6 @@ response_file_splitter::step response_file_splitter::next(text_source& text, res
             word.quoted.push_back(0);
         }
         advance();
-        if (quote == 0 && word.text.size() > longest_) return step::too_long;
     }
 }
 
