@@ -154,7 +154,7 @@ TEST(response_file_lines, a_line_that_names_an_entry_is_that_name) {
          {}, {"Don't", "a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3", "f.mp3", "g.mp3", "h.mp3", "i.mp3", "j.mp3", "k.mp3", "l.mp3", "<q r>"}},
         {"an ordinary quote after a word of the longest length makes it too long", std::string(64, 'x') + "' b\n", {},
          {"too long"}},
-        {"white space lines", "\n \r\n\t\n", {}, {}},
+        {"white space lines", "\n \r\n\t\n   \n", {"   "}, {}},
         {"a line longer than a name is never taken whole", std::string(70, 'a') + " b\n", {std::string(70, 'a') + " b"},
          {"too long"}},
         {"a quote whose partner is further than a word can be is ordinary", "'x " + std::string(70, 'b') + "'\nc\n", {},

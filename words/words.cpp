@@ -124,7 +124,7 @@ bool response_file_splitter::offer_line(text_source& text, response_word& word) 
     if (taken > longest_) return false;
     auto line = std::string_view(held_).substr(0, taken);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    if (!words_change(line, names_hold_white_space_)) return false;
+    if (!holds_word(line) || !words_change(line, names_hold_white_space_)) return false;
     word.text.assign(line);
     word.quoted.assign(line.size(), 1);
     ran_to_end_ = taken == held_.size() && text_done_;
