@@ -112,15 +112,15 @@ void response_file_splitter::advance() {
 bool response_file_splitter::offer_line(text_source& text, response_word& word) {
     held_.erase(0, held_at_);
     held_at_ = 0;
-    std::size_t taken = 0;  // of the bytes held, those looked at
-    for (; taken <= longest_; ++taken) {
-        if (taken == held_.size()) {
-            if (!piece_left(text)) break;
-            held_ += piece_.front();
-            piece_.remove_prefix(1);
-        }
-        if (held_[taken] == '\n') break;
+    auto line_end = held_.find('\n');
+    while (line_end == std::string::npos && held_.size() <= longest_ && piece_left(text)) {
+        auto more = piece_.substr(0, longest_ + 1 - held_.size());
+        if (const auto newline = more.find('\n'); newline != std::string_view::npos) more = more.substr(0, newline + 1);
+        held_.append(more);
+        piece_.remove_prefix(more.size());
+        if (more.ends_with('\n')) line_end = held_.size() - 1;
     }
+    const std::size_t taken = std::min(line_end, held_.size());  // the line's bytes
     if (taken > longest_) return false;
     auto line = std::string_view(held_).substr(0, taken);
     if (line.ends_with('\r')) line.remove_suffix(1);
