@@ -1,16 +1,28 @@
 #include "arguments/arguments.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/folders.hpp"
+#include "platform/input_file.hpp"
 #include "arguments/patterns.hpp"
 #include "report/memory.hpp"
-#include "words/utf16.hpp"
 
 namespace tunepeek {
 
 argument_words::argument_words(int argc, char** argv, sink& err)
     : longest_word_(file_name_rules().longest_name), response_rules_(text_file_rules()), argc_(argc), argv_(argv), err_(err) {
+    // With no memory for the platform's text of its command line, the run
+    // has no words, and says so.
+    if (!with_memory([&] { take_platform_command_line(); })) {
+        argc_ = 0;
+        warn_no_memory_for(err_, std::string_view());
+    }
+}
+
+// The command line as the platform hands it over: one text (MS-DOS) or its
+// words by the platform's rules (Windows), in place of argv; elsewhere argv.
+void argument_words::take_platform_command_line() {
     if (auto line = command_line_text()) {
         argc_ = 0;  // the text holds the words
         command_line_ = std::move(*line);
@@ -19,17 +31,9 @@ argument_words::argument_words(int argc, char** argv, sink& err)
         source.identity = {~std::uint64_t{0}, ~std::uint64_t{0}};
         source.piece = command_line_;
         nested_.push_back(std::move(source));
-    } else {
-        // Windows splits its own command line: with no memory for its words
-        // the run has none, and says so.
-        std::optional<std::vector<std::string>> words;
-        if (!with_memory([&] { words = command_line_words(); })) {
-            argc_ = 0;
-            warn_no_memory_for(err_, std::string_view());
-        } else if (words) {
-            argc_ = 0;  // the platform's words take the place of argv
-            platform_words_ = std::move(*words);
-        }
+    } else if (auto words = command_line_words()) {
+        argc_ = 0;  // the platform's words take the place of argv
+        platform_words_ = std::move(*words);
     }
 }
 
@@ -44,13 +48,12 @@ bool argument_words::copied(std::string_view text, std::string& word) {
 bool argument_words::next(std::string& word) {
     for (;;) {
         if (next_match_ < matches_.size()) {
-            const bool had_memory = copied(matches_[next_match_++], word);
-            if (next_match_ == matches_.size()) matches_.clear();  // the memory back for what follows
-            if (had_memory) return true;
+            if (next_match(word)) return true;
             continue;
         }
         if (!nested_.empty()) {
             if (!next_word_of(nested_.back())) {
+                report_lost(nested_.back());
                 nested_.pop_back();
                 continue;
             }
@@ -60,7 +63,7 @@ bool argument_words::next(std::string& word) {
             taken_.text.swap(nested_.back().word.text);
             taken_.quoted.swap(nested_.back().word.quoted);
             if (taken_.pattern().unquoted(0, '@') && enter_response_file(taken_.text)) continue;
-            if (expand(taken_) || take_second_reading()) continue;
+            if (expand(taken_)) continue;
             if (copied(taken_.text, word)) return true;
             continue;
         }
@@ -69,6 +72,26 @@ bool argument_words::next(std::string& word) {
         if (!platform_words_.empty() && expand_argument(word)) continue;
         return true;
     }
+}
+
+// Copies the pattern's next name into `word`: false, with the name
+// reported, when there is no memory for the copy.
+bool argument_words::next_match(std::string& word) {
+    const std::size_t index = next_match_++;
+    const bool had_memory = with_memory(
+        [&] {
+            word.clear();
+            matches_.append_to(index, word);
+        },
+        string_growth(word, matches_.length(index)));
+    if (!had_memory) {
+        // Room for the name where the list is reached only by copies (MS-DOS,
+        // whose paths are shorter).
+        std::array<char, 260> room;
+        warn_no_memory_for(err_, matches_.view(index, room));
+    }
+    if (next_match_ == matches_.size()) matches_.clear();  // the memory back for what follows
+    return had_memory;
 }
 
 bool argument_words::next_argument(std::string& word) {
@@ -97,7 +120,10 @@ bool argument_words::expand_argument(const std::string& word) {
 // Whether `word` is a pattern, by the platform's wildcards, that is replaced
 // by the names it matches.
 bool argument_words::expand(response_word& word) {
-    apply_platform_wildcards(word.text, word.quoted);
+    if (!with_memory([&] { apply_platform_wildcards(word.text, word.quoted); })) {
+        warn_no_memory_for(err_, word.text);
+        return true;  // the word is spent
+    }
     return is_pattern(word.pattern()) && take_matches(word);
 }
 
@@ -113,6 +139,11 @@ std::int64_t argument_words::word_source::read_start() {
 
 bool argument_words::word_source::next_piece() {
     if (!file || end != text_end::none || read_to_end) return false;
+    if (file->descriptor_given_up() && !reopen()) {
+        // Its rest is lost, and the word it cuts with it.
+        splitter = word_splitter{};
+        return false;
+    }
     // A read error ends the list as its end does.
     const auto count = file->read({buffer.get(), text_file::read_size()});
     response_text::piece next;
@@ -135,10 +166,49 @@ bool argument_words::word_source::next_piece(std::string_view& rest) {
     return true;
 }
 
+// Opens the file again, after it gave up its descriptor, where its reads
+// had come to; where no descriptor is free, once more after one is freed.
+bool argument_words::word_source::reopen() {
+    lost = file->reopen(path);
+    if (lost == text_file::reopening::no_descriptor && free_descriptor && *free_descriptor) {
+        (*free_descriptor)();
+        lost = file->reopen(path);
+    }
+    return lost == text_file::reopening::reopened;
+}
+
+// Opens the response file `path` into `file`: false when there was no
+// memory to open it with (Windows asks for some for the name). Where no
+// descriptor is free, once more after the lists being read give up theirs,
+// and once more after the hook frees one.
+bool argument_words::open_list(const std::string& path, std::optional<text_file>& file) {
+    const auto open = [&] { return open_with_memory(file, [&] { return text_file::open(path); }); };
+    const auto lacking = [&] { return !file && open_lacked_descriptor(); };
+    if (!open()) return false;
+    if (lacking() && give_up_lists() && !open()) return false;
+    if (!lacking() || !free_descriptor_) return true;
+    free_descriptor_();
+    return open();
+}
+
+bool argument_words::give_up_lists() {
+    bool freed = false;
+    for (auto& source : nested_)
+        if (source.file && source.file->give_up_descriptor()) freed = true;
+    return freed;
+}
+
+// A list whose rest could not be read once it had given up its descriptor.
+void argument_words::report_lost(const word_source& source) {
+    if (source.lost == text_file::reopening::replaced)
+        warn(err_, "response file replaced while it was read: ", outside{source.name});
+    else if (source.lost == text_file::reopening::no_descriptor)
+        warn(err_, "unable to open input file: ", outside{source.name});
+}
+
 // Takes the next word of `source` into its `word`: false at the end of the
 // source, or where it proves to be no list of names.
 bool argument_words::next_word_of(word_source& source) {
-    has_second_reading_ = false;
     if (source.file) return next_listed_word(source);
     bool complete = false, too_long = false;
     // The piece is taken apart a window of a longest word at a time, so
@@ -171,8 +241,10 @@ bool argument_words::next_listed_word(word_source& source) {
             too_long = taken == step::too_long;
             half_a_character = taken == step::end && source.text->ended_in_half_a_character();
             if (taken == step::end || too_long) return;
-            // A zero byte cuts the word or the line it stands in.
-            const bool cut = source.lines->ran_to_end() && source.end == text_end::zero_byte;
+            // A zero byte cuts the word or the line it stands in; so does
+            // the end of a list whose rest is lost.
+            const bool cut = source.lines->ran_to_end() &&
+                             (source.end == text_end::zero_byte || source.lost != text_file::reopening::reopened);
             if (taken == step::whole_line) {
                 if (!cut && names_entry(source, source.word)) break;
                 source.lines->split_line();
@@ -197,44 +269,27 @@ bool argument_words::next_listed_word(word_source& source) {
     return had_memory && complete;
 }
 
-// A word of a list without a mark that is no UTF-8, as the platform's
-// tools write such lists; where they write them two ways, its second
-// reading is kept for a word whose first names nothing.
+// A word of a list without a mark, as the platform's tools write such lists.
 void argument_words::read_unmarked_word(const word_source& source, response_word& word) {
-    has_second_reading_ = false;
-    if (source.text->encoding() != response_encoding::unmarked || response_rules_.read_unmarked_word == nullptr ||
-        is_wtf8(word.text))
-        return;
-    second_reading_ = word;
-    response_rules_.read_unmarked_word(word, false);
-    response_rules_.read_unmarked_word(second_reading_, true);
-    has_second_reading_ = second_reading_.text != word.text;
+    if (source.text->encoding() == response_encoding::unmarked && response_rules_.read_unmarked_word != nullptr)
+        response_rules_.read_unmarked_word(word, *this);
 }
 
-// Whether a line taken whole names an entry, in either reading: it is then
-// that name.
+// Whether a word of a list names something, in the reading it is given:
+// as a pattern, a match; else an entry.
+bool argument_words::names_something(const response_word& word) {
+    response_word pattern = word;
+    apply_platform_wildcards(pattern.text, pattern.quoted);
+    if (!is_pattern(pattern.pattern())) return kind_of(word.text) != entry_kind::missing;
+    name_list names{name_list_storage};
+    return add_matching_names(pattern.pattern(), names) && names.size() != 0;
+}
+
+// Whether a line taken whole names an entry, in the reading of its list:
+// it is then that name.
 bool argument_words::names_entry(const word_source& source, response_word& line) {
     read_unmarked_word(source, line);
-    const bool second = has_second_reading_;
-    has_second_reading_ = false;
-    if (kind_of(line.text) != entry_kind::missing) return true;
-    if (!second || kind_of(second_reading_.text) == entry_kind::missing) return false;
-    line.text.swap(second_reading_.text);
-    line.quoted.swap(second_reading_.quoted);
-    return true;
-}
-
-// The word just taken in its second reading, where its first names
-// nothing and its second does: true when it was a pattern so expanded.
-bool argument_words::take_second_reading() {
-    if (!has_second_reading_) return false;
-    has_second_reading_ = false;
-    if (is_pattern(taken_.pattern())) return expand(second_reading_);
-    if (kind_of(taken_.text) == entry_kind::missing && kind_of(second_reading_.text) != entry_kind::missing) {
-        taken_.text.swap(second_reading_.text);
-        taken_.quoted.swap(second_reading_.quoted);
-    }
-    return false;
+    return kind_of(line.text) != entry_kind::missing;
 }
 
 // Starts reading the response file that `word` names. False when it cannot
@@ -246,9 +301,8 @@ bool argument_words::enter_response_file(const std::string& word) {
         warn_no_memory_for(err_, word);
         return true;  // the word is spent
     }
-    // Windows asks for memory for the name it opens.
     std::optional<text_file> file;
-    if (!open_with_memory(file, [&] { return text_file::open(path); })) {
+    if (!open_list(path, file)) {
         warn_no_memory_for(err_, word);
         return true;
     }
@@ -284,6 +338,8 @@ bool argument_words::enter_response_file(const std::string& word) {
             // no list, and none of its words is taken.
             no_list = piece.end == text_end::zero_byte;
             source.name = word;
+            source.path = std::move(path);
+            source.free_descriptor = &free_descriptor_;
             if (!no_list) nested_.push_back(std::move(source));
         }, most))
         warn_no_memory_for(err_, word);

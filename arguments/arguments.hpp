@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,7 +28,7 @@ namespace tunepeek {
 // are held at once, for sorting. A response file's text is what its mark
 // says (words/response_text.hpp) and ends at a zero byte, or at Ctrl-Z where
 // the platform says so. Problems are reported to `err`.
-class argument_words {
+class argument_words final : private naming_check {
 public:
     argument_words(int argc, char** argv, sink& err);
     // The next word; false when there is none left.
@@ -35,12 +36,24 @@ public:
     // Whether the command line holds a word, before any is taken (a
     // response file or pattern may still give none).
     bool holds_word() const { return argc_ > 1 || tunepeek::holds_word(command_line_); }
+    // Gives up the descriptors that the response files being read hold,
+    // those that are regular files, each opened again for its next piece:
+    // true when it freed any. For the open of a file that found none free.
+    bool give_up_lists();
+    // What frees a descriptor when a list that gave up its own finds none
+    // to be opened again with (reading ahead: the workers held).
+    void when_no_descriptor_for_list(std::function<void()> free_one) { free_descriptor_ = std::move(free_one); }
 
 private:
     // A text being taken apart: a response file, or the command line.
     struct word_source final : text_source {
         std::optional<text_file> file;  // none for the command line
         std::string name;               // the "@file" word, for diagnostics
+        std::string path;               // the file's name, to open it again by
+        const std::function<void()>* free_descriptor = nullptr;
+        // Why the rest of the file could not be read after it gave up its
+        // descriptor (text_file::reopening); reopened while it can be.
+        text_file::reopening lost = text_file::reopening::reopened;
         file_identity identity;
         plain_block<char> buffer;        // text_file::read_size() bytes, for a file
         std::optional<response_text> text;   // for a file: its bytes as text
@@ -57,10 +70,14 @@ private:
         std::int64_t read_start();
         // Takes the next piece of the file's text: false when none is left.
         bool next_piece();
+        bool reopen();
         // The rest of the piece, else the next one, to `lines`.
         bool next_piece(std::string_view& rest) override;
     };
+    void take_platform_command_line();
     bool copied(std::string_view text, std::string& word);
+    bool next_match(std::string& word);
+    void report_lost(const word_source& source);
     // The next word of argv or of the platform's words; false when none is
     // left. A word that cannot be copied is reported and passed over.
     bool next_argument(std::string& word);
@@ -70,8 +87,9 @@ private:
     bool next_listed_word(word_source& source);
     bool names_entry(const word_source& source, response_word& line);
     void read_unmarked_word(const word_source& source, response_word& word);
-    bool take_second_reading();
+    bool names_something(const response_word& word) override;
     bool enter_response_file(const std::string& word);
+    bool open_list(const std::string& path, std::optional<text_file>& file);
     bool take_matches(const response_word& pattern);
 
     // A word in a response file longer than any name that the file system
@@ -88,10 +106,8 @@ private:
     std::vector<word_source> nested_;    // the texts being read, outermost first
     name_list matches_{name_list_storage};    // names of the pattern being handed out
     response_word taken_;                // the word last taken from a text
-    // Its second reading, where its list has two (Windows: OEM, ANSI).
-    response_word second_reading_;
-    bool has_second_reading_ = false;
     std::size_t next_match_ = 0;
+    std::function<void()> free_descriptor_;
 };
 
 }  // namespace tunepeek

@@ -4,12 +4,10 @@
 
 namespace tunepeek {
 
+// The notes are ready before the source is made: it reports the platform's
+// command line that finds no memory as it is made.
 file_words::file_words(int argc, char** argv, const sink& err, spill_target& overflow)
-    : source_(argc, argv, notes_) {
-    notes_.to_terminal = err.to_terminal;
-    notes_.charset = err.charset;
-    notes_.overflow = &overflow;
-}
+    : notes_{{}, err.to_terminal, err.charset, &overflow}, source_(argc, argv, notes_) {}
 
 bool file_words::take_first(sink& err) {
     const bool any = source_.next(word_);

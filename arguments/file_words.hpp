@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,12 @@ public:
 
     // Whether the command line holds a word, before the first is taken.
     bool holds_word() const { return source_.holds_word(); }
+    // The response files' descriptors, for a file's open that found none
+    // free (argument_words::give_up_lists, when_no_descriptor_for_list).
+    bool give_up_lists() { return source_.give_up_lists(); }
+    void when_no_descriptor_for_list(std::function<void()> free_one) {
+        source_.when_no_descriptor_for_list(std::move(free_one));
+    }
     // Takes the first word, an option or a file; the diagnostics given
     // before it go to `err` at once. False when the command line holds no
     // word: a run of options alone has words, and lists nothing.

@@ -56,8 +56,11 @@ bool expand(const name_rules& rules, const std::string& written, written_pattern
     } entries(component, rules.same_letter, tail.empty(), written, found);
     visit_folder(written, entries);
     if (entries.refused) return false;
-    for (std::size_t i = 0; i < entries.folders.size(); ++i)
-        if (!go_into(written + std::string(entries.folders[i]))) return false;
+    for (std::size_t i = 0; i < entries.folders.size(); ++i) {
+        std::string path = written;
+        entries.folders.append_to(i, path);
+        if (!go_into(std::move(path))) return false;
+    }
     return true;
 }
 

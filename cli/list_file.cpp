@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 
 #include "id3/id3v2.hpp"
 #include "id3/tag.hpp"
@@ -14,23 +15,31 @@ namespace {
 // Some file systems (network, FUSE, /proc) return fewer bytes than asked
 // before the end, so a read goes on until the bytes asked are in or the
 // file ends as its size at open says; a read that brings nothing ends it
-// (the file shrank). A local file gives all in one read. A failed read
-// counts as nothing read, whatever came before it.
-std::span<const std::byte> read_span(byte_source& file, std::int64_t offset, std::span<std::byte> into) {
+// (the file shrank). A local file gives all in one read. Nothing when a
+// read failed, whatever came before it.
+std::optional<std::span<const std::byte>> read_span(byte_source& file, std::int64_t offset,
+                                                    std::span<std::byte> into) {
     std::size_t got = 0;
     const auto at = [&] { return offset + static_cast<std::int64_t>(got); };
     do {
         const auto count = file.read_at(at(), into.subspan(got));
-        if (count < 0) return {};
+        if (count < 0) return std::nullopt;
         if (count == 0) break;
         got += static_cast<std::size_t>(count);
     } while (got < into.size() && at() < file.size());
     return into.first(got);
 }
 
+// A read of the head that failed: a damaged disk or a file gone away,
+// told apart from a file that is short or holds no header.
+void warn_read_error(sink& err, std::string_view file_name) {
+    warn(err, "error whilst attempting to read file: ", outside{file_name});
+}
+
 struct search_result {
     mpeg_header header;
     std::size_t searched = 0;  // the bytes searched, from the start of the search
+    bool read_failed = false;  // a read the search needed failed: it has no verdict
 };
 
 // Searches the frame_read_size bytes of the file from `start` (fewer at its
@@ -47,13 +56,15 @@ search_result search_from(byte_source& file, std::int64_t start, std::size_t hel
     const auto read_to = [&](std::size_t end) {
         if (!more || start + static_cast<std::int64_t>(held) >= file.size()) return;
         const auto wanted = end - held;
-        const auto count = read_span(file, start + static_cast<std::int64_t>(held), frame.subspan(held, wanted)).size();
+        const auto read = read_span(file, start + static_cast<std::int64_t>(held), frame.subspan(held, wanted));
+        result.read_failed = !read;
+        const auto count = read ? read->size() : 0;
         held += count;
-        // A read that brings less has met the end of the file, or an error.
-        more = count == wanted;
+        // A read that brings less has met the end of the file.
+        more = count == wanted && !result.read_failed;
     };
     const auto search = [&] {
-        if (held < tested + 4) return;
+        if (result.read_failed || held < tested + 4) return;
         result.header = find_mpeg_header(frame.subspan(tested, held - tested), file_name, verbose, err,
                                          start + static_cast<std::int64_t>(tested));
         tested = held - 3;
@@ -74,7 +85,13 @@ void list_file(byte_source& file, std::string_view file_name, bool verbose,
                std::span<std::byte, frame_buffer_size> frame_buffer, run_totals& totals,
                entry_output& streams) {
     const auto frame = std::span<std::byte>(frame_buffer).first(frame_read_size);
-    const auto first = read_span(file, 0, frame.first(first_read_size));
+    const auto first_read = read_span(file, 0, frame.first(first_read_size));
+    if (!first_read) {
+        warn_read_error(streams.err, file_name);
+        streams.sync();
+        return;
+    }
+    const auto first = *first_read;
     if (first.size() <= 128) {
         warn(streams.err, "file too short to be an MP3: ", outside{file_name});
         streams.sync();
@@ -95,15 +112,16 @@ void list_file(byte_source& file, std::string_view file_name, bool verbose,
         if (held > 0) std::memmove(frame.data(), frame.data() + tag_end, held);
         found = search_from(file, tag_length, held, held == 0 || first_read_whole, frame, file_name, verbose,
                             streams.err);
-        if (found.header.bitrate == 0)
-            warn(streams.err, "no MP3 header found in the ", found.searched,
-                 " bytes after the ID3 V2.X tag in: ", outside{file_name});
     } else {
         found = search_from(file, 0, first.size(), first_read_whole, frame, file_name, verbose, streams.err);
-        if (found.header.bitrate == 0)
-            warn(streams.err, "no MP3 header found in the first ", found.searched, " bytes in: ",
-                 outside{file_name});
     }
+    if (found.read_failed)
+        warn_read_error(streams.err, file_name);
+    else if (found.header.bitrate == 0 && tag_length != 0)
+        warn(streams.err, "no MP3 header found in the ", found.searched, " bytes after the ID3 V2.X tag in: ",
+             outside{file_name});
+    else if (found.header.bitrate == 0)
+        warn(streams.err, "no MP3 header found in the first ", found.searched, " bytes in: ", outside{file_name});
     streams.sync();
     if (found.header.bitrate == 0) return;
 
@@ -112,7 +130,8 @@ void list_file(byte_source& file, std::string_view file_name, bool verbose,
 
     std::array<std::byte, id3v1_tag_size> tag_bytes;
     std::span<const std::byte> tail;
-    if (size >= id3v1_tag_size) tail = read_span(file, size - id3v1_tag_size, tag_bytes);
+    // A failed read leaves no bytes, which the tag's step reports.
+    if (size >= id3v1_tag_size) tail = read_span(file, size - id3v1_tag_size, tag_bytes).value_or(tail);
     show_id3v1_tag(streams.out, streams.err, file_name, size, tail, id3_mark);
     streams.sync();
 }

@@ -79,6 +79,14 @@ void list_words(listing& list, file_words& words) {
         open_with_memory(file, [&] { return input_file::open(name); });
         return file;
     };
+    // An open that finds no descriptor free has the one a response file
+    // holds: the list gives it up, to be opened again for its next piece, so
+    // that the report is the same whatever the limit.
+    const auto open_here = [&words, &open](const std::string& name) {
+        auto file = open(name);
+        if (file || !open_lacked_descriptor() || !words.give_up_lists()) return file;
+        return open(name);
+    };
 #ifdef TUNEPEEK_READ_AHEAD
     // The requests wait when the opens of two files in a row were slow. One
     // alone is no signal: on a busy processor another task now and then
@@ -92,16 +100,18 @@ void list_words(listing& list, file_words& words) {
     request_watch watch;
     std::size_t files = 0;
     int slow_opens_in_a_row = 0;
-    const auto watched_open = [&watch, &open](const std::string& name) { return watch([&] { return open(name); }); };
+    const auto watched_open = [&watch, &open_here](const std::string& name) {
+        return watch([&] { return open_here(name); });
+    };
     const auto ahead_pays = [&] {
         slow_opens_in_a_row = watch.slow_requests > 0 ? slow_opens_in_a_row + 1 : 0;
         watch.slow_requests = 0;
         return slow_opens_in_a_row >= 2 || (++files >= first_one_by_one && shape.awake_when_cached > 0);
     };
     if (first_one_by_one > 0 && !list_one_by_one(list, next_file, watched_open, ahead_pays)) return;
-    if (list_ahead(list, shape, next_file, open, slow_opens_in_a_row >= 2)) return;
+    if (list_ahead(list, shape, next_file, open, slow_opens_in_a_row >= 2, &words)) return;
 #endif
-    list_one_by_one(list, next_file, open);
+    list_one_by_one(list, next_file, open_here);
 }
 
 }  // namespace tunepeek

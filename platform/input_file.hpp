@@ -33,4 +33,9 @@ private:
     std::int64_t size_;
 };
 
+// Whether the calling thread's last open that failed (of a file or a
+// response file) did so for want of a descriptor: the process's limit
+// (EMFILE) or the system's (ENFILE) reached.
+bool open_lacked_descriptor();
+
 }  // namespace tunepeek

@@ -23,14 +23,18 @@ struct file_identity {
 
 // A response file opened to read its words: a regular file or a pipe.
 // Opening never blocks (a FIFO without a writer reads as empty); closed when
-// the object goes. Each platform opens it its own way
-// (platform/<name>/text_file.cpp).
+// the object goes. A regular file can give up its descriptor for a time, so
+// that the list does not hold the one a file to be listed needs where the
+// system's limit is low, and be opened again where its reads had come to.
+// Each platform opens it its own way (platform/<name>/text_file.cpp).
 class text_file {
 public:
     // Nothing when `name` cannot be opened or is neither a file nor a pipe.
     static std::optional<text_file> open(const std::string& name);
 
-    text_file(text_file&& other) noexcept : handle_(other.handle_), size_(other.size_), identity_(other.identity_) {
+    text_file(text_file&& other) noexcept
+        : handle_(other.handle_), size_(other.size_), identity_(other.identity_), regular_(other.regular_),
+          offset_(other.offset_) {
         other.handle_ = closed;
     }
     text_file& operator=(text_file&&) = delete;
@@ -39,19 +43,46 @@ public:
     file_identity identity() const { return identity_; }
     // The size of a regular file; 0 for a pipe.
     std::int64_t size() const { return size_; }
-    // Reads the next bytes: the count, 0 at the end, -1 on an error.
+    // Reads the next bytes: the count, 0 at the end, -1 on an error (also
+    // where the descriptor was given up).
     std::int64_t read(std::span<char> into);
     // How many bytes a read had best ask for: large where memory is plenty,
     // small on MS-DOS, where the stack and all data share 64 KiB.
     static std::size_t read_size();
 
+    // Closes a regular file, keeping where its reads had come to: false for
+    // a pipe or a terminal, whose unread bytes would be lost, and for a file
+    // closed so already.
+    bool give_up_descriptor();
+    bool descriptor_given_up() const { return handle_ == closed; }
+    enum class reopening { reopened, replaced, no_descriptor };
+    // Opens the file that gave up its descriptor again by `name`, where its
+    // reads had come to: `replaced` where the name now leads to another file
+    // (by its identity) or to none, `no_descriptor` where the system has
+    // none free (open_lacked_descriptor).
+    reopening reopen(const std::string& name);
+
 private:
     static constexpr std::intptr_t closed = -1;
-    text_file(std::intptr_t handle, std::int64_t size, file_identity identity)
-        : handle_(handle), size_(size), identity_(identity) {}
+    text_file(std::intptr_t handle, std::int64_t size, file_identity identity, bool regular)
+        : handle_(handle), size_(size), identity_(identity), regular_(regular) {}
+    // Moves to `offset` from the start, as after that many bytes were read.
+    bool seek_to(std::int64_t offset);
     std::intptr_t handle_;
     std::int64_t size_;
     file_identity identity_;
+    bool regular_;
+    std::int64_t offset_ = 0;  // the bytes read
+};
+
+// Tells whether a word of a list names something: as a pattern, a match;
+// else an entry.
+class naming_check {
+public:
+    virtual bool names_something(const response_word& word) = 0;
+
+protected:
+    ~naming_check() = default;
 };
 
 // How the platform's own tools write the lists read as response files,
@@ -65,10 +96,11 @@ struct response_file_rules {
     bool names_hold_white_space;
     // Reads a word of an unmarked list that is no UTF-8 as the platform's
     // tools write such lists, into UTF-8: on Windows in the OEM code page of
-    // the user's locale, as cmd's "dir /b >" writes, or as the `second`
-    // reading in its ANSI code page, as Notepad's "ANSI" and PowerShell 5's
-    // Set-Content write. Null where the bytes are taken as they are.
-    void (*read_unmarked_word)(response_word& word, bool second);
+    // the user's locale, as cmd's "dir /b >" writes, or, where that reading
+    // names nothing by `check` and the ANSI code page's does, in that one, as
+    // Notepad's "ANSI" and PowerShell 5's Set-Content write. Null where the
+    // bytes are taken as they are.
+    void (*read_unmarked_word)(response_word& word, naming_check& check);
 };
 response_file_rules text_file_rules();
 

@@ -56,10 +56,9 @@ public:
             const auto letter = letters_(text);
             const auto length = std::clamp<std::size_t>(letter.length, 1, text.size());
             if (letter.code_point == 0) return {length, false, 0, {}};
-            letter_.clear();
-            append_utf8(letter.code_point, letter_);
-            const auto character = charset_(letter_);
-            return {length, character.printable && character.length == letter_.size(), letter.code_point, letter_};
+            const std::string_view utf8(letter_, utf8_bytes(letter.code_point, letter_));
+            const auto character = charset_(utf8);
+            return {length, character.printable && character.length == utf8.size(), letter.code_point, utf8};
         }
         const auto character = charset_(text);
         const auto length = std::clamp<std::size_t>(character.length, 1, text.size());
@@ -69,7 +68,7 @@ public:
 private:
     terminal_charset charset_;
     legacy_code_page letters_;
-    std::string letter_;  // a letter's UTF-8, fits the short string: no memory
+    char letter_[4];  // a letter's UTF-8
 };
 
 bool shown_as_it_is(const character_on_terminal& c) {

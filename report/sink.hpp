@@ -86,11 +86,11 @@ struct sink {
     std::string text;
     bool to_terminal = false;
     terminal_charset charset = bytes_but_controls;
+    spill_target* overflow = nullptr;
+    bool spilling = false;  // the line being written has gone to `overflow`
     // Where the terminal takes UTF-8 and the program shows a tag's other
     // bytes as letters of a legacy code page itself; null: it does not.
     legacy_code_page tag_letters = nullptr;
-    spill_target* overflow = nullptr;
-    bool spilling = false;  // the line being written has gone to `overflow`
 };
 
 // Adds `piece` to the sink's text, or spills it where there is no memory for it.

@@ -35,25 +35,22 @@ constexpr utf8_character utf8_character_at(std::string_view bytes, bool surrogat
     return {code, length};
 }
 
-// Appends `code_point` (at most 0x10FFFF, a lone surrogate included) in
-// the form utf8_character_at reads.
-inline void append_utf8(char32_t code_point, std::string& to) {
-    const auto byte = [&](char32_t value) { to += static_cast<char>(value); };
+// Writes `code_point` (at most 0x10FFFF, a lone surrogate included) in the
+// form utf8_character_at reads into `to`: the count of its bytes, 1 to 4.
+constexpr std::size_t utf8_bytes(char32_t code_point, char (&to)[4]) {
     if (code_point < 0x80) {
-        byte(code_point);
-    } else if (code_point < 0x800) {
-        byte(0xC0 | code_point >> 6);
-        byte(0x80 | (code_point & 0x3F));
-    } else if (code_point < 0x10000) {
-        byte(0xE0 | code_point >> 12);
-        byte(0x80 | (code_point >> 6 & 0x3F));
-        byte(0x80 | (code_point & 0x3F));
-    } else {
-        byte(0xF0 | code_point >> 18);
-        byte(0x80 | (code_point >> 12 & 0x3F));
-        byte(0x80 | (code_point >> 6 & 0x3F));
-        byte(0x80 | (code_point & 0x3F));
+        to[0] = static_cast<char>(code_point);
+        return 1;
     }
+    const std::size_t length = code_point < 0x800 ? 2 : code_point < 0x10000 ? 3 : 4;
+    for (std::size_t i = length - 1; i > 0; --i, code_point >>= 6) to[i] = static_cast<char>(0x80 | (code_point & 0x3F));
+    to[0] = static_cast<char>((0xF00u >> length) | code_point);
+    return length;
+}
+
+inline void append_utf8(char32_t code_point, std::string& to) {
+    char bytes[4] = {};
+    to.append(bytes, utf8_bytes(code_point, bytes));
 }
 
 }  // namespace tunepeek

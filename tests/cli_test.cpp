@@ -980,8 +980,12 @@ TEST_F(program, the_manuals_command_names_the_files_that_were_not_listed) {
     const auto listing = run({"-v", "listed.mp3", "id3v2.mp3", "short", "missing: a name", "silence",
                               "noise after: a tag", "@zero.list", "@open.list"});
     ASSERT_NE(listing.err.find("tunepeek: ID3 tag V2.X is not supported: id3v2.mp3\n"), std::string::npos) << listing.err;
-    write_text("mp3.problems", listing.err);
-    EXPECT_EQ(run_shell(folder, command), "short\nmissing: a name\nsilence\nnoise after: a tag\n@zero.list\n\"open\n")
+    // A read error, as a damaged disk gives it (the fault suite makes one),
+    // and a list replaced while it was read (the argument words' tests).
+    write_text("mp3.problems", listing.err + "tunepeek: error whilst attempting to read file: damaged: a name\n" +
+                                   "tunepeek: response file replaced while it was read: @moved: a list\n");
+    EXPECT_EQ(run_shell(folder, command), "short\nmissing: a name\nsilence\nnoise after: a tag\n@zero.list\n\"open\n"
+                                          "damaged: a name\n@moved: a list\n")
         << listing.err;
 }
 

@@ -324,8 +324,11 @@ TEST_F(faults, a_long_run_keeps_its_totals_and_its_memory) {
 
 // Few descriptors (ulimit -n; three are the standard streams) leave a
 // worker's open short of one now and then: no verdict on the file, which is
-// listed as one by one lists it. Names from a response file, which holds one
-// more, and from the command line.
+// listed as one by one lists it. Names from the command line, and from
+// response files: with four, the list holds the only one left, and gives it
+// up to the file's open, to be opened again for its next piece. So does a
+// list longer than a piece (64 KiB) that names another in its middle, and a
+// list whose first word names another, opened while it holds the last one.
 TEST_F(faults, few_descriptors_lose_no_file) {
     if (on_windows()) GTEST_SKIP() << "Wine needs descriptors of its own";
 #ifdef UNDER_ADDRESS_SANITIZER
@@ -334,18 +337,23 @@ TEST_F(faults, few_descriptors_lose_no_file) {
     const auto folder = make_listing(dir, 1000);
     std::vector<std::string> names;
     for (int i = 0; i < 1000; ++i) names.push_back(std::to_string(i));
-    for (const auto& args : {std::vector<std::string>{"@list"}, names}) {
+    {
+        std::ofstream outer(fs::path(folder) / "outer");
+        const auto padded = [](int i) { return std::string(70, '/').insert(0, ".") + std::to_string(i) + "\n"; };
+        for (int i = 0; i < 1000; ++i) outer << (i == 500 ? "@list\n" : "") << padded(i);
+    }
+    ASSERT_GT(fs::file_size(fs::path(folder) / "outer"), 65536u);
+    std::ofstream(fs::path(folder) / "first") << "@list\n0\n";
+    for (const auto& args : {std::vector<std::string>{"@list"}, names, std::vector<std::string>{"@outer"},
+                             std::vector<std::string>{"@first"}}) {
         const auto plenty = run(args, folder);
         ASSERT_EQ(plenty.status, 0);
         ASSERT_EQ(plenty.err, "");
-        for (const rlim_t limit : {6, 8, 12, 20, 64}) {
-            // A file opened through the descriptor of its name takes two
-            // (on Linux), the list one more: with six none opens, one by one too.
-            if (limit == 6 && args.size() == 1) continue;
+        for (const rlim_t limit : {4, 5, 6, 8, 12, 20, 64}) {
             launcher::options how;
             how.open_files = limit;
             const auto few = run(args, folder, how);
-            EXPECT_TRUE(few == plenty) << "ulimit -n " << limit << ", " << args.size() << " words: status " << few.status
+            EXPECT_TRUE(few == plenty) << "ulimit -n " << limit << ", " << args.front() << ": status " << few.status
                                        << ", standard error begins\n" << few.err.substr(0, 300);
         }
     }
@@ -372,6 +380,60 @@ TEST_F(faults, a_sparse_response_file_of_1_tib_is_reported_and_the_run_goes_on) 
 }
 
 // ---------------------------------------------------------------------------
+// A damaged disk: pread fails with EIO for one file, from an offset on
+// (support/fail_reads.cpp, preloaded), where no FUSE mount may be had.
+
+// The library to preload built here, or the one that `setting` names, built
+// with another build of the program for its processor.
+std::string library_to_preload(const char* setting, const char* built_here) {
+    const char* other = std::getenv(setting);
+    return other != nullptr && *other != '\0' ? other : built_here;
+}
+
+// Why a library cannot be preloaded into the program under test; empty where it can.
+std::string why_no_preloading(const char* setting) {
+    if (on_windows()) return "Wine's own calls would meet a library preloaded into it";
+    if (launcher::under_qemu() && !launcher::setting(setting))
+        return std::string("under qemu-user the library must be one built for the program's processor (") + setting +
+               ")";
+    return "";
+}
+
+TEST_F(faults, a_read_of_the_head_that_fails_is_named_as_a_read_error) {
+    if (const auto reason = why_no_preloading("TUNEPEEK_FAIL_READS_LIBRARY"); !reason.empty()) GTEST_SKIP() << reason;
+    const auto song = silent_frames(mpeg1, 2) + id3v1_tag(titled);  // 32,728 bytes
+    write_file(dir / "song", song);
+    const std::string read_error = "tunepeek: error whilst attempting to read file: damaged.mp3\n";
+    const struct {
+        const char* what;
+        bytes content;
+        std::size_t failing_from;  // the reads from this offset on fail
+        std::string out, err;
+    } cases[] = {
+        {"the first read", song, 0, "", read_error},
+        {"the header search's second read", filled(5000, 0) + song, 4096, "", read_error},
+        {"the reads after an ID3 version 2 tag", id3v2_title_tag("Hi", 5000) + song, 4096, "", read_error},
+        // The tag's read has its own diagnostic.
+        {"the read of the ID3 version 1 tag", song, song.size() - 128,
+         "File   : damaged.mp3 (31K, 0:02s)\n" + mpeg1_info,
+         "tunepeek: error whilst attempting to read tag: damaged.mp3\n"},
+    };
+    const auto song_entry = titled_entry("song", song.size(), 2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(dir / "damaged.mp3", c.content);
+        launcher::options how;
+        how.preload = library_to_preload("TUNEPEEK_FAIL_READS_LIBRARY", FAIL_READS_LIBRARY);
+        how.environment = {{"TUNEPEEK_FAIL_READS_OF", "damaged.mp3"},
+                           {"TUNEPEEK_FAIL_READS_FROM", std::to_string(c.failing_from)},
+                           {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+        const auto got = run({"damaged.mp3", "song"}, dir, how);
+        const auto totals = c.out.empty() ? "" : "Total  : 2 files 63K 0:04s\n";
+        EXPECT_EQ(got, (launcher::result{c.out + song_entry + totals, c.err, 0}));
+    }
+}
+
+// ---------------------------------------------------------------------------
 // A system short of memory: malloc refuses every request from a size on
 // (support/refuse_memory.cpp, preloaded).
 
@@ -383,21 +445,12 @@ struct short_of_memory_case {
     int status;
 };
 
-// The library to preload: the one built here, or the one that
-// TUNEPEEK_REFUSE_MEMORY_LIBRARY names, built with another build of the
-// program for its processor.
 std::string refuse_memory_library() {
-    const char* other = std::getenv("TUNEPEEK_REFUSE_MEMORY_LIBRARY");
-    return other != nullptr && *other != '\0' ? other : REFUSE_MEMORY_LIBRARY;
+    return library_to_preload("TUNEPEEK_REFUSE_MEMORY_LIBRARY", REFUSE_MEMORY_LIBRARY);
 }
-
-// Why that library cannot be preloaded into the program under test; empty where it can.
 std::string why_no_preloading() {
     if (on_windows()) return "a library preloaded into Wine would refuse Wine's memory";
-    if (launcher::under_qemu() && !launcher::setting("TUNEPEEK_REFUSE_MEMORY_LIBRARY"))
-        return "under qemu-user the library must be one built for the program's processor "
-               "(TUNEPEEK_REFUSE_MEMORY_LIBRARY)";
-    return "";
+    return why_no_preloading("TUNEPEEK_REFUSE_MEMORY_LIBRARY");
 }
 
 TEST_F(faults, short_of_memory_only_the_frame_buffer_is_fatal) {
@@ -454,29 +507,53 @@ struct refused_allocation_scan {
 class allocation_scan : public faults {
 protected:
     void SetUp() override {
-        if (const auto reason = why_no_preloading(); !reason.empty()) GTEST_SKIP() << reason;
+        if (const auto reason = why_no_preloading(); !reason.empty() && !on_windows()) GTEST_SKIP() << reason;
 #ifdef UNDER_SANITIZER
         GTEST_SKIP() << "the sanitizer's allocator takes the place of malloc";
 #endif
-        // A sync pattern that -v reports, a file too short, a name longer
-        // than a string holds in itself, a folder read for a pattern, a
-        // response file that names another, a quoted name, a missing file.
+        // A sync pattern that -v reports, a file too short, a folder read
+        // for a pattern, a response file that names another, a quoted name,
+        // a missing file. Every name but "song" and "short" is longer than
+        // a string holds in itself (15 bytes), as users' names are, so that
+        // each copy of one asks for memory: of the command line, a list,
+        // the names a pattern finds and the folders it goes through.
         write_file(dir / "song", filled(100, 0xFF) + silent_frames(mpeg1, 1) + id3v1_tag(titled));
         write_file(dir / "short", filled(100, 0));
-        write_file(dir / "a song with a rather long name.mp3", silent_frames(mpeg1, 1) + id3v1_tag(titled));
-        fs::create_directory(dir / "folder");
-        for (const char* name : {"b.mp3", "a.mp3", "c.txt"})
-            write_file(dir / "folder" / name, silent_frames(mpeg1, 1) + id3v1_tag(titled));
-        std::ofstream(dir / "inner") << "\"a song with a rather long name.mp3\" missing\n";
-        std::ofstream(dir / "list") << "folder/*.mp3 @inner song\n";
+        write_file(dir / long_name, silent_frames(mpeg1, 1) + id3v1_tag(titled));
+        fs::create_directory(dir / "music-with-a-long-name");
+        for (int i = 12; i > 0; --i)
+            write_file(dir / "music-with-a-long-name" / numbered(i), silent_frames(mpeg1, 1) + id3v1_tag(titled));
+        write_file(dir / "music-with-a-long-name" / "notes-with-a-long-name.txt", {});
+        std::ofstream(dir / "names-with-long-names") << numbered_in_folder(1) << "\n" << numbered_in_folder(2)
+                                                     << "\n\"" << long_name << "\"\n";
+        std::ofstream(dir / "inner") << "\"" << long_name << "\" missing-file-with-a-long-name.mp3\n";
+        std::ofstream(dir / "list") << "music-*/file-with-a-long-name-0[1-3].mp3 @inner song\n";
+        std::ofstream(dir / "pattern") << "music-*/file-with-a-long-name-*.mp3\n";
+    }
+
+    static constexpr const char* long_name = "a song with a rather long name.mp3";
+    static std::string numbered(int i) {
+        return "file-with-a-long-name-" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".mp3";
+    }
+    static std::string numbered_in_folder(int i) { return "music-with-a-long-name/" + numbered(i); }
+
+    // A run made short of memory by `settings`: through the preload, or on
+    // Windows, where none can be had, by the test build that refuses
+    // operator new (support/refuse_new.cpp) with the same settings.
+    static launcher::options refusing(std::vector<std::pair<std::string, std::string>> settings) {
+        launcher::options how;
+        how.environment = std::move(settings);
+        if (on_windows())
+            how.windows_launcher = "run_refusing_with_command_line.exe";
+        else
+            how.preload = refuse_memory_library();
+        return how;
     }
 
     // How many allocations the run makes, with none refused.
     std::uint64_t allocations(const std::vector<std::string>& args) {
-        launcher::options how;
-        how.preload = refuse_memory_library();
-        how.environment = {{"TUNEPEEK_COUNT_TO", (dir / "count").string()}};
-        run(args, dir, how);
+        // Relative: the program's folder is `dir`, and Wine's names are not POSIX's.
+        run(args, dir, refusing({{"TUNEPEEK_COUNT_TO", "count"}}));
         std::uint64_t count = 0;
         std::ifstream(dir / "count") >> count;
         return count;
@@ -498,11 +575,8 @@ protected:
 
     void refuse(const refused_allocation_scan& c, const launcher::result& expected, std::uint64_t k, bool on) {
         SCOPED_TRACE("allocation " + std::to_string(k) + (on ? " and all after it" : "") + " refused");
-        launcher::options how;
-        how.preload = refuse_memory_library();
-        how.environment = {{"TUNEPEEK_REFUSE_AT", std::to_string(k)},
-                           {"TUNEPEEK_REFUSE_ON", on ? "1" : "0"}};
-        const auto got = run(c.args, dir, how);
+        const auto got = run(c.args, dir,
+                             refusing({{"TUNEPEEK_REFUSE_AT", std::to_string(k)}, {"TUNEPEEK_REFUSE_ON", on ? "1" : "0"}}));
         ASSERT_LT(got.status, 128) << got;
         const auto err = lines_of(got.err);
         if (got.status == 1) {
@@ -511,17 +585,36 @@ protected:
         }
         ASSERT_EQ(got.status, 0) << got;
         const std::string no_memory = "tunepeek: not enough memory for: ";
-        const bool reported =
-            std::any_of(err.begin(), err.end(), [&](const std::string& l) { return l.starts_with(no_memory); });
-        if (!reported) {
+        const auto expected_out = lines_of(expected.out), expected_err = lines_of(expected.err);
+        // Windows asks for memory to open a file by its name; the driver
+        // reports a file it had none to open with as one that cannot be
+        // opened, as a system that refuses an open for want of memory.
+        const auto open_refused = [&](const std::string& l) {
+            const std::string unable = "tunepeek: unable to open input file: ";
+            return on_windows() && l.starts_with(unable) &&
+                   expected.out.find("File   : " + l.substr(unable.size()) + " (") != std::string::npos;
+        };
+        bool dropped = false;  // a word was reported and dropped
+        for (const auto& l : err) {
+            if (contains(expected_err, l)) continue;
+            ASSERT_TRUE(l.starts_with(no_memory) || open_refused(l)) << got;
+            dropped = true;
+        }
+        if (!dropped) {
             ASSERT_EQ(got, expected);
             return;
         }
-        const auto expected_out = lines_of(expected.out), expected_err = lines_of(expected.err);
-        for (const auto& l : err) ASSERT_TRUE(l.starts_with(no_memory) || contains(expected_err, l)) << got;
+        // A run whose every word was dropped has none, as one whose lists are empty.
+        if (got.out == usage_text()) return;
         for (const auto& l : lines_of(got.out))
             ASSERT_TRUE(l.starts_with("Total  : ") || contains(expected_out, l)) << got;
     }
+
+    const std::string& usage_text() {
+        if (usage_.empty()) usage_ = run({}, dir).out;
+        return usage_;
+    }
+    std::string usage_;
 
     static std::vector<std::string> lines_of(const std::string& text) {
         std::vector<std::string> lines;
@@ -538,10 +631,13 @@ protected:
 // order at every run, so every one of them is refused once.
 TEST_F(allocation_scan, one_by_one_no_refused_allocation_ends_a_run_by_a_signal) {
     if (launcher::reads_every_run_ahead()) GTEST_SKIP() << "this build reads every run ahead: the test below";
+    if (on_windows()) GTEST_SKIP() << "a run under Wine takes too long to scan them all: the Windows case below";
     const refused_allocation_scan cases[] = {
         {"the usage text", {}},
-        {"-v, short and missing files, a long name",
-         {"-v", "song", "short", "missing", "a song with a rather long name.mp3"}},
+        {"arguments: -v, short and missing files, long names",
+         {"-v", "song", "short", "missing-file-with-a-long-name.mp3", long_name, numbered_in_folder(3)}},
+        {"a list of long names", {"@names-with-long-names"}},
+        {"a pattern of twelve long names in a folder with a long name", {"@pattern"}},
         {"a response file with a pattern and another response file", {"@list", "-v"}},
     };
     for (const auto& c : cases) scan(c, allocations(c.args) + 2);
@@ -551,12 +647,27 @@ TEST_F(allocation_scan, one_by_one_no_refused_allocation_ends_a_run_by_a_signal)
 // order that varies from run to run, so the K-th allocation is a different
 // one each time. Each K up to the most any of a few runs made is refused once.
 TEST_F(allocation_scan, reading_ahead_no_refused_allocation_ends_a_run_by_a_signal) {
-    const std::vector<std::string> many(12, "song");
-    std::vector<std::string> args{"-v", "@list"};
+    if (on_windows()) GTEST_SKIP() << "a run under Wine takes too long to scan them all: the Windows case below";
+    const std::vector<std::string> many(12, long_name);
+    std::vector<std::string> args{"-v", "@list", "@pattern"};
     args.insert(args.end(), many.begin(), many.end());
     std::uint64_t most = 0;
     for (int i = 0; i < 5; ++i) most = std::max(most, allocations(args));
-    scan({"twelve files, a response file and a pattern, -v", args}, most + 20);
+    scan({"twelve files, response files and patterns, -v", args}, most + 20);
+}
+
+// The Windows program takes its command line apart and expands its
+// patterns itself: its words, and the names its patterns find in a folder
+// found by a pattern, each past the short-string bound. (Lists are read
+// by the same code on every platform: the scans above.)
+TEST_F(allocation_scan, windows_command_line_no_refused_allocation_ends_a_run_by_a_signal) {
+    if (!on_windows()) GTEST_SKIP() << "the shell makes the words of the POSIX program's command line";
+    if (launcher::program_under_test().command.back().find("always_ahead") != std::string::npos)
+        GTEST_SKIP() << "the test build that refuses operator new lists as the program itself does";
+    const refused_allocation_scan c{
+        "the Windows command line: long names and a pattern",
+        {"-v", long_name, "music-*\\file-with-a-long-name-1?.mp3", "missing-file-with-a-long-name.mp3"}};
+    scan(c, allocations(c.args) + 2);
 }
 
 // ---------------------------------------------------------------------------

@@ -113,15 +113,19 @@ TEST(list_file, searches_only_the_first_16384_bytes) {
     EXPECT_EQ(list(last_position).err, "");
 }
 
-TEST(list_file, a_read_error_counts_as_nothing_read) {
+// A failed first read is a read error, not a short file, whatever came
+// before it; a short file stays one.
+TEST(list_file, a_failed_first_read_is_named_as_a_read_error) {
     memory_file file(silent_frames(mpeg1, 10));
     file.failing_read = 1;
-    EXPECT_EQ(list(file).err, "tunepeek: file too short to be an MP3: f.mp3\n");
+    EXPECT_EQ(list(file).err, "tunepeek: error whilst attempting to read file: f.mp3\n");
     // Also when it fails after a piece that came up short.
     memory_file in_pieces(silent_frames(mpeg1, 10));
     in_pieces.most_per_read = 2048;
     in_pieces.failing_read = 2;
-    EXPECT_EQ(list(in_pieces).err, "tunepeek: file too short to be an MP3: f.mp3\n");
+    EXPECT_EQ(list(in_pieces).err, "tunepeek: error whilst attempting to read file: f.mp3\n");
+    memory_file short_file(filled(128, 0xFF));
+    EXPECT_EQ(list(short_file).err, "tunepeek: file too short to be an MP3: f.mp3\n");
 }
 
 // Network and FUSE file systems may return fewer bytes than asked before
@@ -292,8 +296,14 @@ TEST(misbehaving_file, each_step_reports_its_own_failure) {
         {"shorter by one byte", song, 0, song.size() - 1, file_line + mpeg1_info,
          "tunepeek: error, premature end of TAG entry: f.mp3\n", 1},
         {"emptied", song, 0, 0, file_line + mpeg1_info, "tunepeek: error whilst attempting to read tag: f.mp3\n", 1},
+        // A read of the head that fails is named as one, not taken for an end.
+        {"read error at the first read", song, 1, SIZE_MAX, "", "tunepeek: error whilst attempting to read file: f.mp3\n", 0},
+        {"read error in the header search's second read", filled(5000, 0) + song, 2, SIZE_MAX, "",
+         "tunepeek: error whilst attempting to read file: f.mp3\n", 0},
         {"read error after a long ID3 version 2 tag", long_tag + silent_frames(mpeg1, 1), 2, SIZE_MAX, "",
-         "tunepeek: no MP3 header found in the 0 bytes after the ID3 V2.X tag in: f.mp3\n", 0},
+         "tunepeek: error whilst attempting to read file: f.mp3\n", 0},
+        {"read error after a short ID3 version 2 tag, past the first read", id3v2_tag(100) + filled(5000, 0) + song, 2,
+         SIZE_MAX, "", "tunepeek: error whilst attempting to read file: f.mp3\n", 0},
         {"cut at the end of a long ID3 version 2 tag", long_tag + silent_frames(mpeg1, 1), 0, long_tag.size(), "",
          "tunepeek: no MP3 header found in the 0 bytes after the ID3 V2.X tag in: f.mp3\n", 0},
         {"cut inside the first header after a long ID3 version 2 tag", long_tag + silent_frames(mpeg1, 1), 0,

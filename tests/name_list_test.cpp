@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -35,7 +36,7 @@ const block_storage moving{moving_resize, write_list_block, read_list_block, no_
 
 std::vector<std::string> names_of(const name_list& list) {
     std::vector<std::string> names;
-    for (std::size_t i = 0; i < list.size(); ++i) names.emplace_back(list[i]);
+    for (std::size_t i = 0; i < list.size(); ++i) list.append_to(i, names.emplace_back());
     return names;
 }
 
@@ -76,6 +77,34 @@ TEST(name_list, sorts_byte_by_byte_as_strings_compare) {
         for (const auto& name : names) ASSERT_TRUE(list.add({}, name));
         list.sort();
         EXPECT_EQ(names_of(list), sorted);
+    }
+}
+
+// A name is had three ways: its length and a view, which cost no memory
+// (the view, where the block is reached only by copies, cut to the room
+// given), and a copy appended to a string. Names longer than the pieces the
+// block is read in, and empty ones.
+TEST(name_list, gives_a_name_by_its_length_a_view_and_an_appended_copy) {
+    const std::string pieces_long = std::string(130, 'x') + ".mp3";
+    const std::vector<std::string> names = {"", "file-with-a-long-name-01.mp3", pieces_long, "a"};
+    const struct {
+        const block_storage* storage;
+        bool addressed;
+    } storages[] = {{&heap, true}, {&copies_only, false}, {&moving, false}};
+    for (const auto& [storage, addressed] : storages) {
+        name_list list(*storage);
+        for (const auto& name : names) ASSERT_TRUE(list.add("music/", name));
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const std::string whole = "music/" + names[i];
+            SCOPED_TRACE(whole);
+            EXPECT_EQ(list.length(i), whole.size());
+            std::string copy = "before ";
+            list.append_to(i, copy);
+            EXPECT_EQ(copy, "before " + whole);
+            std::array<char, 16> room{};
+            const auto seen = list.view(i, room);
+            EXPECT_EQ(seen, addressed ? whole : whole.substr(0, room.size()));
+        }
     }
 }
 

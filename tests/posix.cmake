@@ -15,6 +15,7 @@ add_executable(unit_tests
   sink_test.cpp
   console_test.cpp
   file_words_test.cpp
+  list_descriptor_test.cpp
   entry_record_test.cpp
   windows_text_test.cpp
   code_pages_test.cpp
@@ -29,6 +30,9 @@ gtest_discover_tests(unit_tests)
 # (POSIX only). A build for another processor makes its own, for the fault
 # suite to preload into that build's program.
 add_library(refuse_memory SHARED support/refuse_memory.cpp)
+# A damaged disk: a library to preload that fails the reads of chosen files.
+add_library(fail_reads SHARED support/fail_reads.cpp)
+target_link_libraries(fail_reads PRIVATE ${CMAKE_DL_LIBS})
 
 # Every input kept in fuzz/corpus/ (a small corpus that covers what the
 # fuzzing reached) and fuzz/regressions/ (findings) run once through its fuzz
@@ -70,7 +74,7 @@ if(CMAKE_CROSSCOMPILING)
     list(APPEND emulator -E LOCPATH=${locales})
   endif()
   string(JOIN " " under_test ${emulator} $<TARGET_FILE:tunepeek>)
-  set(settings "TUNEPEEK_UNDER_TEST=${under_test}\nTUNEPEEK_REFUSE_MEMORY_LIBRARY=$<TARGET_FILE:refuse_memory>\n")
+  set(settings "TUNEPEEK_UNDER_TEST=${under_test}\nTUNEPEEK_REFUSE_MEMORY_LIBRARY=$<TARGET_FILE:refuse_memory>\nTUNEPEEK_FAIL_READS_LIBRARY=$<TARGET_FILE:fail_reads>\n")
   if(CMAKE_CROSSCOMPILING_EMULATOR)
     string(APPEND settings "TUNEPEEK_QEMU=1\n")  # the toolchain files' emulator
   endif()
@@ -107,8 +111,8 @@ gtest_discover_tests(cli_tests TEST_FILTER ${posix_cases})
 add_executable(fault_tests fault_test.cpp)
 target_link_libraries(fault_tests PRIVATE test_support GTest::gtest_main)
 target_compile_definitions(fault_tests PRIVATE ${black_box_definitions}
-  REFUSE_MEMORY_LIBRARY="$<TARGET_FILE:refuse_memory>")
-add_dependencies(fault_tests tunepeek refuse_memory)
+  REFUSE_MEMORY_LIBRARY="$<TARGET_FILE:refuse_memory>" FAIL_READS_LIBRARY="$<TARGET_FILE:fail_reads>")
+add_dependencies(fault_tests tunepeek refuse_memory fail_reads)
 gtest_discover_tests(fault_tests DISCOVERY_TIMEOUT 30)
 
 # Both suites again against the build that reads every run ahead

@@ -25,17 +25,30 @@ bool name_list::add(std::string_view folder, std::string_view name) {
     return true;
 }
 
-std::string name_list::operator[](std::size_t index) const {
-    std::string name;
+std::size_t name_list::length(std::size_t index) const {
+    const std::size_t start = offset_at(index);
+    if (const char* const bytes = storage_.address(block_)) return std::string_view(bytes + start).size();
     std::array<char, piece_size> piece;
     // The name ends at its zero, which comes before the end of the names.
-    for (std::size_t at = offset_at(index);; at += piece.size()) {
+    for (std::size_t at = start;; at += piece.size()) {
         const std::size_t count = std::min(piece.size(), used_ - at);
         storage_.read(block_, at, piece.data(), count);
         const auto end = std::find(piece.begin(), piece.begin() + count, '\0');
-        name.append(piece.begin(), end);
-        if (end != piece.begin() + count) return name;
+        if (end != piece.begin() + count) return at - start + static_cast<std::size_t>(end - piece.begin());
     }
+}
+
+void name_list::append_to(std::size_t index, std::string& into) const {
+    const std::size_t length = this->length(index), at = into.size();
+    into.resize(at + length);
+    storage_.read(block_, offset_at(index), into.data() + at, length);
+}
+
+std::string_view name_list::view(std::size_t index, std::span<char> room) const {
+    if (const char* const bytes = storage_.address(block_)) return bytes + offset_at(index);
+    const std::size_t count = std::min(length(index), room.size());
+    storage_.read(block_, offset_at(index), room.data(), count);
+    return {room.data(), count};
 }
 
 name_list::offset name_list::offset_at(std::size_t index) const {

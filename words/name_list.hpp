@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -43,7 +44,15 @@ public:
     // Byte by byte, whatever the locale's collation.
     void sort();
     std::size_t size() const { return count_; }
-    std::string operator[](std::size_t index) const;
+    // The length of the name at `index`, found without memory.
+    std::size_t length(std::size_t index) const;
+    // Appends the name at `index` to `into`, which grows as a string grows
+    // (std::bad_alloc where it cannot): made where a refusal is reported.
+    void append_to(std::size_t index, std::string& into) const;
+    // The name at `index` seen where it lies, where the block can be
+    // addressed; else its first `room.size()` bytes copied into `room`. Costs
+    // no memory, so that a name can be shown when none is left.
+    std::string_view view(std::size_t index, std::span<char> room) const;
     // Empty again, its memory given back.
     void clear();
 

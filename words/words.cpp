@@ -70,9 +70,13 @@ bool is_one_quoted_word(std::string_view line) {
 // Whether the word rules would make anything but the line itself of
 // `line`, where it may be a name.
 bool words_change(std::string_view line, bool names_hold_white_space) {
-    const bool inner_space = line.size() >= 3 && std::any_of(line.begin() + 1, line.end() - 1, is_space);
+    bool inner_space = false, quote = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        inner_space = inner_space || (i > 0 && i + 1 < line.size() && is_space(line[i]));
+        quote = quote || is_quote(line[i]);
+    }
     if (inner_space && !names_hold_white_space) return false;
-    return (inner_space || std::any_of(line.begin(), line.end(), is_quote)) && !is_one_quoted_word(line);
+    return (inner_space || quote) && !is_one_quoted_word(line);
 }
 
 }  // namespace
@@ -155,13 +159,12 @@ response_file_splitter::step response_file_splitter::next(text_source& text, res
     for (;;) {
         const bool more = peek(text, c);
         if (quote != 0 && (!more || c == '\n' || word.text.size() > longest_)) {
-            std::string after(word.text, before_quote);
+            held_.replace(0, held_at_, word.text, before_quote);
+            held_at_ = 0;
             word.text.resize(before_quote);
             word.quoted.resize(before_quote);
             word.text += quote;
             word.quoted.push_back(0);
-            held_.replace(0, held_at_, after);
-            held_at_ = 0;
             quote = 0;
             continue;
         }

@@ -47,4 +47,8 @@ std::int64_t input_file::read_at(std::int64_t offset, std::span<std::byte> into)
     return total;
 }
 
+// The open's error is not kept: a list keeps its handle, of the 20 that
+// FILES= gives a program at the least.
+bool open_lacked_descriptor() { return false; }
+
 }  // namespace tunepeek

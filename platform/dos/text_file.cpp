@@ -39,7 +39,7 @@ std::optional<text_file> text_file::open(const std::string& name) {
         dos::close(handle);
         return std::nullopt;
     }
-    return text_file(handle, size, identity);
+    return text_file(handle, size, identity, true);
 }
 
 text_file::~text_file() {
@@ -49,8 +49,24 @@ text_file::~text_file() {
 std::size_t text_file::read_size() { return 1024; }
 
 std::int64_t text_file::read(std::span<char> into) {
+    if (handle_ == closed) return -1;
     const auto wanted = static_cast<std::uint16_t>(into.size() < 0xFFFF ? into.size() : 0xFFFF);
-    return dos::read(static_cast<std::uint16_t>(handle_), into.data(), wanted);
+    const long count = dos::read(static_cast<std::uint16_t>(handle_), into.data(), wanted);
+    if (count > 0) offset_ += count;
+    return count;
+}
+
+// Only files are opened as lists.
+bool text_file::give_up_descriptor() {
+    if (!regular_ || handle_ == closed) return false;
+    dos::close(static_cast<std::uint16_t>(handle_));
+    handle_ = closed;
+    return true;
+}
+
+bool text_file::seek_to(std::int64_t offset) {
+    return offset < std::int64_t{1} << 31 &&
+           dos::seek(static_cast<std::uint16_t>(handle_), static_cast<std::uint32_t>(offset), 0) == offset;
 }
 
 // DOS editors end a text with Ctrl-Z; names are bytes of the OEM code

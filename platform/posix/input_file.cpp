@@ -35,4 +35,6 @@ std::int64_t input_file::read_at(std::int64_t offset, std::span<std::byte> into)
     }
 }
 
+bool open_lacked_descriptor() { return errno == EMFILE || errno == ENFILE; }
+
 }  // namespace tunepeek

@@ -25,8 +25,10 @@ std::optional<text_file> text_file::open(const std::string& name) {
         ::close(fd);
         return std::nullopt;
     }
-    const std::int64_t size = S_ISREG(status.st_mode) ? static_cast<std::int64_t>(status.st_size) : 0;
-    return text_file(fd, size, {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)});
+    const bool regular = S_ISREG(status.st_mode);
+    const std::int64_t size = regular ? static_cast<std::int64_t>(status.st_size) : 0;
+    return text_file(fd, size, {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
+                     regular);
 }
 
 text_file::~text_file() {
@@ -36,10 +38,23 @@ text_file::~text_file() {
 std::size_t text_file::read_size() { return 65536; }
 
 std::int64_t text_file::read(std::span<char> into) {
+    if (handle_ == closed) return -1;
     for (;;) {
         const ssize_t count = ::read(static_cast<int>(handle_), into.data(), into.size());
+        if (count > 0) offset_ += count;
         if (count >= 0 || errno != EINTR) return count;
     }
+}
+
+bool text_file::give_up_descriptor() {
+    if (!regular_ || handle_ == closed) return false;
+    ::close(static_cast<int>(handle_));
+    handle_ = closed;
+    return true;
+}
+
+bool text_file::seek_to(std::int64_t offset) {
+    return ::lseek(static_cast<int>(handle_), static_cast<off_t>(offset), SEEK_SET) == offset;
 }
 
 // Lists are bytes, as POSIX names are, and Ctrl-Z is a byte like any other.

@@ -50,4 +50,6 @@ std::int64_t input_file::read_at(std::int64_t offset, std::span<std::byte> into)
     return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
 }
 
+bool open_lacked_descriptor() { return ::GetLastError() == ERROR_TOO_MANY_OPEN_FILES; }
+
 }  // namespace tunepeek

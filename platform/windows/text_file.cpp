@@ -43,8 +43,15 @@ std::string from_ansi_code_page(std::string_view bytes) {
     return from_code_page(users_code_page(LOCALE_IDEFAULTANSICODEPAGE, 1252), bytes);
 }
 
-void read_unmarked_word(response_word& word, bool second) {
-    convert_runs(word, second ? from_ansi_code_page : from_oem_code_page);
+// The two code pages' bytes cannot be told apart: the OEM reading, which
+// cmd's lists have, unless it names nothing and the ANSI reading does.
+void read_unmarked_word(response_word& word, naming_check& check) {
+    if (is_wtf8(word.text)) return;
+    response_word ansi = word;
+    convert_runs(word, from_oem_code_page);
+    if (check.names_something(word)) return;
+    convert_runs(ansi, from_ansi_code_page);
+    if (ansi.text != word.text && check.names_something(ansi)) word = std::move(ansi);
 }
 
 }  // namespace
@@ -59,7 +66,7 @@ std::optional<text_file> text_file::open(const std::string& name) {
     }
     const file_identity identity{status.dwVolumeSerialNumber,
                                  std::uint64_t{status.nFileIndexHigh} << 32 | status.nFileIndexLow};
-    return text_file(reinterpret_cast<std::intptr_t>(handle), size_of(status), identity);
+    return text_file(reinterpret_cast<std::intptr_t>(handle), size_of(status), identity, true);
 }
 
 text_file::~text_file() {
@@ -69,10 +76,26 @@ text_file::~text_file() {
 std::size_t text_file::read_size() { return 65536; }
 
 std::int64_t text_file::read(std::span<char> into) {
+    if (handle_ == closed) return -1;
     const DWORD wanted = into.size() > MAXDWORD ? MAXDWORD : static_cast<DWORD>(into.size());
     DWORD count = 0;
     if (!::ReadFile(handle_of(handle_), into.data(), wanted, &count, nullptr)) return -1;
+    offset_ += count;
     return count;
+}
+
+// Only files on disk are opened as lists.
+bool text_file::give_up_descriptor() {
+    if (!regular_ || handle_ == closed) return false;
+    ::CloseHandle(handle_of(handle_));
+    handle_ = closed;
+    return true;
+}
+
+bool text_file::seek_to(std::int64_t offset) {
+    LARGE_INTEGER distance;
+    distance.QuadPart = offset;
+    return ::SetFilePointerEx(handle_of(handle_), distance, nullptr, FILE_BEGIN) != 0;
 }
 
 // Windows' editors and cmd's COPY end a text at Ctrl-Z, as MS-DOS did.

@@ -84,6 +84,9 @@ struct options {
     std::chrono::milliseconds out_reader_pause{0};
     // The most descriptors the program may have open (ulimit -n), POSIX only.
     std::optional<rlim_t> open_files;
+    // The Windows program run through this launcher beside the one under
+    // test (a test build's), by its file name.
+    std::string windows_launcher;
 };
 
 inline options on_terminals() {
@@ -226,6 +229,10 @@ inline result run(const std::filesystem::path& folder, const std::vector<std::st
         command.insert(command.end() - 1, {"-E", "LD_PRELOAD=" + how.preload});
     else if (!how.preload.empty())
         environment.emplace_back("LD_PRELOAD", how.preload);
+    if (program.windows && !how.windows_launcher.empty()) {
+        auto& launcher = command.back();
+        launcher.replace(launcher.find_last_of("/\\") + 1, std::string::npos, how.windows_launcher);
+    }
     std::vector<std::string> words = command;
     if (program.windows) {
         words.push_back(how.shell_line ? args.at(0) : windows_command_line(args));
