@@ -68,7 +68,7 @@ public:
 private:
     terminal_charset charset_;
     legacy_code_page letters_;
-    char letter_[4];  // a letter's UTF-8
+    char letter_[4] = {};  // a letter's UTF-8
 };
 
 bool shown_as_it_is(const character_on_terminal& c) {
