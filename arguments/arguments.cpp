@@ -30,6 +30,7 @@ void argument_words::take_platform_command_line() {
         // No file: volume serial numbers and devices never reach all ones.
         source.identity = {~std::uint64_t{0}, ~std::uint64_t{0}};
         source.piece = command_line_;
+        source.lines.emplace(longest_word_, response_rules_.names_hold_white_space, false);
         nested_.push_back(std::move(source));
     } else if (auto words = command_line_words()) {
         argc_ = 0;  // the platform's words take the place of argv
@@ -140,8 +141,7 @@ std::int64_t argument_words::word_source::read_start() {
 bool argument_words::word_source::next_piece() {
     if (!file || end != text_end::none || read_to_end) return false;
     if (file->descriptor_given_up() && !reopen()) {
-        // Its rest is lost, and the word it cuts with it.
-        splitter = word_splitter{};
+        // Its rest is lost, and the word it cuts with it (next_word_of).
         return false;
     }
     // A read error ends the list as its end does.
@@ -207,39 +207,17 @@ void argument_words::report_lost(const word_source& source) {
 }
 
 // Takes the next word of `source` into its `word`: false at the end of the
-// source, or where it proves to be no list of names.
+// source, or where it proves to be no list of names. A line of a response
+// file that the word rules would change is first taken whole where it names
+// an entry (words/words.hpp).
 bool argument_words::next_word_of(word_source& source) {
-    if (source.file) return next_listed_word(source);
-    bool complete = false, too_long = false;
-    // The piece is taken apart a window of a longest word at a time, so
-    // that a word grows to at most two of them before it is found too long.
-    const auto window = [&] { return source.piece.substr(0, source.position + longest_word_ + 1); };
-    const bool had_memory = with_memory([&] {
-        while (!source.splitter.next(window(), source.position, source.word)) {
-            too_long = source.word.text.size() > longest_word_;
-            if (too_long) return;
-            if (source.position < source.piece.size()) continue;
-            complete = source.splitter.finish();
-            return;
-        }
-        too_long = source.word.text.size() > longest_word_;
-        complete = !too_long;
-    });
-    if (!had_memory) warn_no_memory_for(err_, source.name);
-    if (too_long) warn(err_, "word too long in response file: ", outside{source.name});
-    return had_memory && complete;
-}
-
-// A word of a response file's lines (words/words.hpp): a line that the
-// word rules would change is first taken whole where it names an entry.
-bool argument_words::next_listed_word(word_source& source) {
-    using step = response_file_splitter::step;
+    using step = word_splitter::step;
     bool complete = false, too_long = false, half_a_character = false;
     const bool had_memory = with_memory([&] {
         for (;;) {
             const auto taken = source.lines->next(source, source.word);
             too_long = taken == step::too_long;
-            half_a_character = taken == step::end && source.text->ended_in_half_a_character();
+            half_a_character = taken == step::end && source.text && source.text->ended_in_half_a_character();
             if (taken == step::end || too_long) return;
             // A zero byte cuts the word or the line it stands in; so does
             // the end of a list whose rest is lost.
@@ -271,7 +249,7 @@ bool argument_words::next_listed_word(word_source& source) {
 
 // A word of a list without a mark, as the platform's tools write such lists.
 void argument_words::read_unmarked_word(const word_source& source, response_word& word) {
-    if (source.text->encoding() == response_encoding::unmarked && response_rules_.read_unmarked_word != nullptr)
+    if (source.text && source.text->encoding() == response_encoding::unmarked && response_rules_.read_unmarked_word != nullptr)
         response_rules_.read_unmarked_word(word, *this);
 }
 

@@ -61,8 +61,7 @@ private:
         std::size_t position = 0;
         text_end end = text_end::none;   // what ended the text, once it is found
         bool read_to_end = false;
-        word_splitter splitter;                         // for the command line
-        std::optional<response_file_splitter> lines;    // for a file
+        std::optional<word_splitter> lines;  // a file's by its lines, a command line's not
         response_word word;
 
         // Reads the file's first bytes into `buffer`, the mark whole however
@@ -84,7 +83,6 @@ private:
     bool expand_argument(const std::string& word);
     bool expand(response_word& word);
     bool next_word_of(word_source& source);
-    bool next_listed_word(word_source& source);
     bool names_entry(const word_source& source, response_word& line);
     void read_unmarked_word(const word_source& source, response_word& word);
     bool names_something(const response_word& word) override;

@@ -142,10 +142,10 @@ void response_file_words(benchmark::State& state, tunepeek::response_encoding en
     std::size_t words = 0;
     for (auto _ : state) {
         decoded_pieces pieces(list, encoding);
-        tunepeek::response_file_splitter splitter(64 * 1024, true);
+        tunepeek::word_splitter splitter(64 * 1024, true);
         tunepeek::response_word word;
-        for (tunepeek::response_file_splitter::step step;
-             (step = splitter.next(pieces, word)) != tunepeek::response_file_splitter::step::end;)
+        for (tunepeek::word_splitter::step step;
+             (step = splitter.next(pieces, word)) != tunepeek::word_splitter::step::end;)
             ++words;
         benchmark::DoNotOptimize(words);
     }

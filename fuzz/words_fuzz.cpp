@@ -30,13 +30,10 @@ bool space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 std::vector<response_word> in_pieces(std::string_view text, std::size_t piece_size) {
     std::vector<response_word> words;
-    word_splitter splitter;
+    word_splitter splitter(64 * 1024, true, false);
+    text_in_pieces pieces(text, piece_size);
     response_word word;
-    for (std::size_t begin = 0; begin < text.size(); begin += piece_size) {
-        const auto piece = text.substr(begin, piece_size);
-        for (std::size_t position = 0; splitter.next(piece, position, word);) words.push_back(word);
-    }
-    if (splitter.finish()) words.push_back(word);
+    while (splitter.next(pieces, word) == word_splitter::step::word) words.push_back(word);
     return words;
 }
 
@@ -45,16 +42,16 @@ std::vector<response_word> in_pieces(std::string_view text, std::size_t piece_si
 // longest, a line taken is all quoted; in pieces of any size the same.
 std::vector<response_word> listed_words(std::string_view text, std::size_t piece_size, bool take_whole) {
     constexpr std::size_t longest = 40;
-    response_file_splitter splitter(longest, true);
+    word_splitter splitter(longest, true);
     text_in_pieces pieces(text, piece_size);
     std::vector<response_word> words;
     response_word word;
     for (;;) {
         const auto step = splitter.next(pieces, word);
-        if (step == response_file_splitter::step::end || step == response_file_splitter::step::too_long) break;
+        if (step == word_splitter::step::end || step == word_splitter::step::too_long) break;
         FUZZ_REQUIRE(word.text.find('\n') == std::string::npos && word.text.size() <= longest);
         FUZZ_REQUIRE(word.quoted.size() == word.text.size());
-        if (step == response_file_splitter::step::whole_line) {
+        if (step == word_splitter::step::whole_line) {
             FUZZ_REQUIRE(std::all_of(word.quoted.begin(), word.quoted.end(), [](std::uint8_t q) { return q == 1; }));
             if (!take_whole) {
                 splitter.split_line();

@@ -80,13 +80,10 @@ TEST(response_words, are_the_same_in_pieces_of_any_size) {
     for (std::size_t size = 1; size <= text.size(); ++size) {
         SCOPED_TRACE(size);
         std::vector<std::string> words;
-        word_splitter splitter;
+        word_splitter splitter(64, true, false);
+        text_in_pieces pieces(text, size);
         response_word word;
-        for (std::size_t begin = 0; begin < text.size(); begin += size) {
-            const auto piece = text.substr(begin, size);
-            for (std::size_t position = 0; splitter.next(piece, position, word);) words.push_back(shown(word));
-        }
-        if (splitter.finish()) words.push_back(shown(word));
+        while (splitter.next(pieces, word) == word_splitter::step::word) words.push_back(shown(word));
         EXPECT_EQ(words, (list{"one", "<two 2x>", "thr<ee>", "<open \" end>"}));
     }
 }
@@ -95,19 +92,19 @@ TEST(response_words, are_the_same_in_pieces_of_any_size) {
 // whole shown in {}; "too long" where a word is.
 list words_of_list(std::string_view text, const list& entries, std::size_t piece_size = 1 << 16,
                    bool names_hold_white_space = true) {
-    response_file_splitter splitter(64, names_hold_white_space);
+    word_splitter splitter(64, names_hold_white_space);
     text_in_pieces pieces(text, piece_size);
     response_word word;
     list words;
     for (;;) {
         const auto step = splitter.next(pieces, word);
-        if (step == response_file_splitter::step::end) return words;
-        if (step == response_file_splitter::step::too_long) {
+        if (step == word_splitter::step::end) return words;
+        if (step == word_splitter::step::too_long) {
             words.push_back("too long");
             return words;
         }
         EXPECT_EQ(word.quoted.size(), word.text.size()) << word.text;
-        if (step == response_file_splitter::step::whole_line) {
+        if (step == word_splitter::step::whole_line) {
             if (std::find(entries.begin(), entries.end(), word.text) != entries.end()) {
                 words.push_back("{" + word.text + "}");
                 continue;
@@ -178,12 +175,12 @@ TEST(response_file_lines, where_names_hold_no_blank_only_a_line_with_a_quote_is_
 TEST(response_file_lines, tell_whether_a_word_ran_to_the_end) {
     for (const auto& [text, last_ran_to_end] : {std::pair{"a b", true}, {"a b\n", false}, {"a b c\n", false},
                                                  {"x\na b", true}, {"'a' ", false}}) {
-        response_file_splitter splitter(64, true);
+        word_splitter splitter(64, true);
         text_in_pieces pieces(text, 2);
         response_word word;
         bool ran_to_end = false;
-        for (response_file_splitter::step step; (step = splitter.next(pieces, word)) != response_file_splitter::step::end;) {
-            if (step == response_file_splitter::step::whole_line) splitter.split_line();
+        for (word_splitter::step step; (step = splitter.next(pieces, word)) != word_splitter::step::end;) {
+            if (step == word_splitter::step::whole_line) splitter.split_line();
             ran_to_end = splitter.ran_to_end();
         }
         EXPECT_EQ(ran_to_end, last_ran_to_end) << text;

@@ -9,43 +9,6 @@ bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 }  // namespace
 
-bool word_splitter::next(std::string_view piece, std::size_t& position, response_word& word) {
-    if (!in_word_) {
-        while (position < piece.size() && is_space(piece[position])) ++position;
-        if (position >= piece.size()) return false;
-        in_word_ = true;
-        word.text.clear();
-        word.quoted.clear();
-    }
-    for (; position < piece.size(); ++position) {
-        const char c = piece[position];
-        if (quote_ != 0) {
-            if (c == quote_) {
-                quote_ = 0;
-            } else {
-                word.text += c;
-                word.quoted.push_back(1);
-            }
-        } else if (c == '"' || c == '\'') {
-            quote_ = c;
-        } else if (is_space(c)) {
-            in_word_ = false;
-            return true;
-        } else {
-            word.text += c;
-            word.quoted.push_back(0);
-        }
-    }
-    return false;
-}
-
-bool word_splitter::finish() {
-    const bool begun = in_word_;
-    in_word_ = false;
-    quote_ = 0;
-    return begun;
-}
-
 namespace {
 
 bool is_quote(char c) { return c == '"' || c == '\''; }
@@ -82,7 +45,7 @@ bool words_change(std::string_view line, bool names_hold_white_space) {
 }  // namespace
 
 // Whether the piece has a byte, the next piece taken where it is used up.
-bool response_file_splitter::piece_left(text_source& text) {
+bool word_splitter::piece_left(text_source& text) {
     while (piece_.empty()) {
         if (text_done_ || !text.next_piece(piece_)) {
             text_done_ = true;
@@ -93,7 +56,7 @@ bool response_file_splitter::piece_left(text_source& text) {
 }
 
 // The next byte of the text, held bytes first: false at its end.
-bool response_file_splitter::peek(text_source& text, char& c) {
+bool word_splitter::peek(text_source& text, char& c) {
     if (held_at_ < held_.size()) {
         c = held_[held_at_];
         return true;
@@ -103,7 +66,7 @@ bool response_file_splitter::peek(text_source& text, char& c) {
     return true;
 }
 
-void response_file_splitter::advance() {
+void word_splitter::advance() {
     if (held_at_ < held_.size())
         ++held_at_;
     else
@@ -113,7 +76,7 @@ void response_file_splitter::advance() {
 // At a line's first byte: holds the line, up to its line end or a byte
 // more than a name can have, and offers it whole where the word rules
 // would change it.
-bool response_file_splitter::offer_line(text_source& text, response_word& word) {
+bool word_splitter::offer_line(text_source& text, response_word& word) {
     held_.erase(0, held_at_);
     held_at_ = 0;
     auto line_end = held_.find('\n');
@@ -136,13 +99,13 @@ bool response_file_splitter::offer_line(text_source& text, response_word& word) 
     return true;
 }
 
-response_file_splitter::step response_file_splitter::next(text_source& text, response_word& word) {
+word_splitter::step word_splitter::next(text_source& text, response_word& word) {
     char c = 0;
     for (;;) {
         if (!peek(text, c)) return step::end;
         if (at_line_start_) {
             at_line_start_ = false;
-            if (offer_line(text, word)) return step::whole_line;
+            if (by_lines_ && offer_line(text, word)) return step::whole_line;
             continue;
         }
         if (!is_space(c)) break;
@@ -158,7 +121,7 @@ response_file_splitter::step response_file_splitter::next(text_source& text, res
     std::size_t before_quote = 0;
     for (;;) {
         const bool more = peek(text, c);
-        if (quote != 0 && (!more || c == '\n' || word.text.size() > longest_)) {
+        if (quote != 0 && by_lines_ && (!more || c == '\n' || word.text.size() > longest_)) {
             held_.replace(0, held_at_, word.text, before_quote);
             held_at_ = 0;
             word.text.resize(before_quote);
@@ -168,7 +131,7 @@ response_file_splitter::step response_file_splitter::next(text_source& text, res
             quote = 0;
             continue;
         }
-        if (quote == 0 && word.text.size() > longest_) return step::too_long;
+        if ((quote == 0 || !by_lines_) && word.text.size() > longest_) return step::too_long;
         if (!more) {
             ran_to_end_ = true;
             return step::word;
