@@ -1,10 +1,11 @@
-// Response-file word splitting on any text. Each call must move forward,
+// Word splitting by the start-up's rules on any text. Each call must move forward,
 // stop at unquoted white space, and give the bytes it passed over less the
 // quotes that it took as delimiters, each marked quoted when it stood
 // inside them; no word is left when only white space is. The text taken in
 // pieces (of a size the first byte chooses) gives the same words. A word
 // without an unquoted pattern character matches its own bytes and nothing
-// longer.
+// longer. Taken apart by its lines, as a response file is, no word holds a
+// line end or is longer than the longest, and pieces give the same words.
 //
 // The same input as a response file's bytes: its mark read, its text
 // decoded whole and in pieces gives the same text and the same end. That
