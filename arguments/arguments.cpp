@@ -31,6 +31,7 @@ void argument_words::take_platform_command_line() {
         // No file: volume serial numbers and devices never reach all ones.
         source.identity = {~std::uint64_t{0}, ~std::uint64_t{0}};
         source.piece = command_line_;
+        source.lines.emplace(longest_word_, response_rules_.names_hold_white_space, false);
         nested_.push_back(std::move(source));
     } else if (auto words = command_line_words()) {
         argc_ = 0;  // the platform's words take the place of argv
@@ -141,8 +142,7 @@ std::int64_t argument_words::word_source::read_start() {
 bool argument_words::word_source::next_piece() {
     if (!file || end != text_end::none || read_to_end) return false;
     if (file->descriptor_given_up() && !reopen()) {
-        // Its rest is lost, and the word it cuts with it.
-        splitter = word_splitter{};
+        // Its rest is lost, and the word it cuts with it (next_word_of).
         return false;
     }
     // A read error ends the list as its end does.
@@ -157,6 +157,13 @@ bool argument_words::word_source::next_piece() {
     piece = next.text;
     position = 0;
     end = next.end;
+    return true;
+}
+
+bool argument_words::word_source::next_piece(std::string_view& rest) {
+    if (position >= piece.size() && !next_piece()) return false;
+    rest = piece.substr(position);
+    position = piece.size();
     return true;
 }
 
@@ -201,31 +208,32 @@ void argument_words::report_lost(const word_source& source) {
 }
 
 // Takes the next word of `source` into its `word`: false at the end of the
-// source, or where it proves to be no list of names.
+// source, or where it proves to be no list of names. A line of a response
+// file that the word rules would change is first taken whole where it names
+// an entry (words/words.hpp).
 bool argument_words::next_word_of(word_source& source) {
-    bool complete = false, too_long = false, quote_open = false;
-    // The piece is taken apart a window of a longest word at a time, so
-    // that a word grows to at most two of them before it is found too long.
-    const auto window = [&] { return source.piece.substr(0, source.position + longest_word_ + 1); };
+    using step = word_splitter::step;
+    bool complete = false, too_long = false, half_a_character = false;
     const bool had_memory = with_memory([&] {
-        while (!source.splitter.next(window(), source.position, source.word)) {
-            too_long = source.word.text.size() > longest_word_;
-            if (too_long) return;
-            if (source.position < source.piece.size()) continue;
-            if (!source.next_piece()) {
-                // A zero byte cuts the word it stands in; so does the end
-                // of a file with a quote still open, whose rest would be
-                // one name of every line.
-                quote_open = source.file && source.splitter.in_quotes() && source.end != text_end::zero_byte;
-                complete = source.splitter.finish() && !quote_open && source.end != text_end::zero_byte;
-                return;
+        for (;;) {
+            const auto taken = source.lines->next(source, source.word);
+            too_long = taken == step::too_long;
+            half_a_character = taken == step::end && source.text && source.text->ended_in_half_a_character();
+            if (taken == step::end || too_long) return;
+            // A zero byte cuts the word or the line it stands in; so does
+            // the end of a list whose rest is lost.
+            const bool cut = source.lines->ran_to_end() &&
+                             (source.end == text_end::zero_byte || source.lost != text_file::reopening::reopened);
+            if (taken == step::whole_line) {
+                if (!cut && names_entry(source, source.word)) break;
+                source.lines->split_line();
+                continue;
             }
+            if (cut) return;
+            read_unmarked_word(source, source.word);
+            break;
         }
-        too_long = source.word.text.size() > longest_word_;
-        complete = !too_long;
-        if (complete && source.text && source.text->encoding() == response_encoding::unmarked &&
-            response_rules_.read_unmarked_word != nullptr)
-            response_rules_.read_unmarked_word(source.word);
+        complete = true;
     });
     if (!had_memory) warn_no_memory_for(err_, source.name);
     // The rest is not read: a file that holds such a word, or a zero byte,
@@ -234,10 +242,33 @@ bool argument_words::next_word_of(word_source& source) {
         warn(err_, "word too long in response file: ", outside{source.name});
     } else if (had_memory && !complete && source.end == text_end::zero_byte) {
         warn(err_, "zero byte in response file: ", outside{source.name});
-    } else if (quote_open) {
-        warn(err_, "quote left open in response file: ", outside{source.name});
+    } else if (half_a_character) {
+        warn(err_, "UTF-16 response file ends in half a character: ", outside{source.name});
     }
     return had_memory && complete;
+}
+
+// A word of a list without a mark, as the platform's tools write such lists.
+void argument_words::read_unmarked_word(const word_source& source, response_word& word) {
+    if (source.text && source.text->encoding() == response_encoding::unmarked && response_rules_.read_unmarked_word != nullptr)
+        response_rules_.read_unmarked_word(word, *this);
+}
+
+// Whether a word of a list names something, in the reading it is given:
+// as a pattern, a match; else an entry.
+bool argument_words::names_something(const response_word& word) {
+    response_word pattern = word;
+    apply_platform_wildcards(pattern.text, pattern.quoted);
+    if (!is_pattern(pattern.pattern())) return kind_of(word.text) != entry_kind::missing;
+    name_list names{name_list_storage};
+    return add_matching_names(pattern.pattern(), names) && names.size() != 0;
+}
+
+// Whether a line taken whole names an entry, in the reading of its list:
+// it is then that name.
+bool argument_words::names_entry(const word_source& source, response_word& line) {
+    read_unmarked_word(source, line);
+    return kind_of(line.text) != entry_kind::missing;
 }
 
 // Starts reading the response file that `word` names. False when it cannot
@@ -276,6 +307,7 @@ bool argument_words::enter_response_file(const std::string& word) {
     // The step takes a word's room, and the list of texts being read may double.
     const std::size_t most = step_memory + 2 * (nested_.size() + 1) * sizeof(word_source);
     if (!source.buffer || !with_memory([&] {
+            source.lines.emplace(longest_word_, response_rules_.names_hold_white_space);
             source.text.emplace(mark.encoding, response_rules_.ctrl_z_ends);
             source.text->reserve(text_file::read_size());
             const auto piece = source.text->decode(first.substr(mark.length));

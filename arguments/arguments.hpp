@@ -28,7 +28,7 @@ namespace tunepeek {
 // are held at once, for sorting. A response file's text is what its mark
 // says (words/response_text.hpp) and ends at a zero byte, or at Ctrl-Z where
 // the platform says so. Problems are reported to `err`.
-class argument_words {
+class argument_words final : private naming_check {
 public:
     argument_words(int argc, char** argv, sink& err);
     // The next word; false when there is none left.
@@ -46,7 +46,7 @@ public:
 
 private:
     // A text being taken apart: a response file, or the command line.
-    struct word_source {
+    struct word_source final : text_source {
         std::optional<text_file> file;  // none for the command line
         std::string name;               // the "@file" word, for diagnostics
         std::string path;               // the file's name, to open it again by
@@ -61,7 +61,7 @@ private:
         std::size_t position = 0;
         text_end end = text_end::none;   // what ended the text, once it is found
         bool read_to_end = false;
-        word_splitter splitter;
+        std::optional<word_splitter> lines;  // a file's by its lines, a command line's not
         response_word word;
 
         // Reads the file's first bytes into `buffer`, the mark whole however
@@ -70,6 +70,8 @@ private:
         // Takes the next piece of the file's text: false when none is left.
         bool next_piece();
         bool reopen();
+        // The rest of the piece, else the next one, to `lines`.
+        bool next_piece(std::string_view& rest) override;
     };
     void take_platform_command_line();
     bool copied(std::string_view text, std::string& word);
@@ -81,6 +83,9 @@ private:
     bool expand_argument(const std::string& word);
     bool expand(response_word& word);
     bool next_word_of(word_source& source);
+    bool names_entry(const word_source& source, response_word& line);
+    void read_unmarked_word(const word_source& source, response_word& word);
+    bool names_something(const response_word& word) override;
     bool enter_response_file(const std::string& word);
     bool open_list(const std::string& path, std::optional<text_file>& file);
     bool take_matches(const response_word& pattern);

@@ -7,8 +7,12 @@
 // microseconds of processor time, and it must not be what bounds a row),
 // so the rows need at least 4 processors. Prints a Markdown table of files per
 // second, the ratios to the floor, the requests in flight and how busy
-// the server was.
-//   run_latency [--corpus <folder>] [--files <count>] [--rounds <count>] [--delays <µs>,...]
+// the server was; and tunepeek given the bare list (one name a line, with
+// blanks: each line taken whole after a look-up while the words are read)
+// beside the same names quoted. With --cold each run has a mount of its
+// own, without the warm-up, so that no name or attribute is known yet (a
+// share's first listing).
+//   run_latency [--corpus <folder>] [--files <count>] [--rounds <count>] [--delays <µs>,...] [--cold]
 
 #include <sched.h>
 #include <signal.h>
@@ -21,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -38,6 +43,7 @@ struct settings {
     int files = 1000;
     int rounds = 3;
     std::vector<long> delays{200, 1000, 5000};  // microseconds
+    bool cold = false;
 };
 
 // The latency file system's server while one runs, so that a run that
@@ -149,12 +155,15 @@ settings parse(int argc, char** argv) {
             s.files = std::atoi(argv[++i]);
         } else if (option == "--rounds" && has_value) {
             s.rounds = std::atoi(argv[++i]);
+        } else if (option == "--cold") {
+            s.cold = true;
         } else if (option == "--delays" && has_value) {
             s.delays.clear();
             std::istringstream list(argv[++i]);
             for (std::string delay; std::getline(list, delay, ',');) s.delays.push_back(std::atol(delay.c_str()));
         } else {
-            fail("usage: run_latency [--corpus <folder>] [--files <count>] [--rounds <count>] [--delays <µs>,...]");
+            fail("usage: run_latency [--corpus <folder>] [--files <count>] [--rounds <count>] [--delays <µs>,...] "
+                 "[--cold]");
         }
     }
     if (s.files < 1 || s.files > bench::default_file_count || s.rounds < 1 || s.delays.empty() ||
@@ -167,8 +176,9 @@ settings parse(int argc, char** argv) {
 void print_header() {
     std::printf("| delay | cores | floor files/s | tunepeek files/s | times the floor | in flight: peak, mean"
                 " | 64-thread reader files/s | times the floor | in flight: peak, mean | requests a file"
-                " | server busy in the reader's runs | limit, 64 in flight | target |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+                " | server busy in the reader's runs | limit, 64 in flight | target"
+                " | tunepeek, bare list, files/s | times the floor |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
 }
 
 }  // namespace
@@ -191,7 +201,7 @@ int main(int argc, char** argv) {
         print_header();
         for (const long delay : s.delays)
             for (const auto& choice : choices)
-                std::printf("| %s | %s | not measured ||||||||||||\n", delay_text(delay).c_str(), choice.label);
+                std::printf("| %s | %s | not measured ||||||||||||||\n", delay_text(delay).c_str(), choice.label);
         return 0;
     }
     const int server_count = processors / 2;
@@ -205,34 +215,43 @@ int main(int argc, char** argv) {
     const std::string quoted = bench::response_file(s.corpus, library, s.files);
     const std::string plain = bench::name_list(s.corpus, library, s.files);
     if (quoted.empty() || plain.empty()) fail("cannot write the lists of names");
-    const std::vector<names> commands{
-        {FLOOR_BINARY, "@" + plain}, {tunepeek_binary(), "@" + quoted}, {READER_BINARY, "@" + plain}};
+    const std::vector<names> commands{{FLOOR_BINARY, "@" + plain},
+                                      {tunepeek_binary(), "@" + quoted},
+                                      {READER_BINARY, "@" + plain},
+                                      {tunepeek_binary(), "@" + plain}};
 
-    std::printf("corpus %s, %d files, %d rounds; the server on %d of %d processors, the program on %d\n\n",
-                s.corpus.c_str(), s.files, s.rounds, server_count, processors, processors - server_count);
+    std::printf("corpus %s, %d files, %d rounds; the server on %d of %d processors, the program on %d%s\n\n",
+                s.corpus.c_str(), s.files, s.rounds, server_count, processors, processors - server_count,
+                s.cold ? "; each run on a mount of its own, no name known (--cold)" : "");
     print_header();
     for (const long delay : s.delays) {
-        const latency_file_system share(s.corpus, delay, server);
+        std::optional<latency_file_system> share;
+        share.emplace(s.corpus, delay, server);
         // The kernel keeps names and attributes from this run on, as a
         // network client does; the data it reads anew at every open.
-        if (!run(commands[0], share.mount_point(), "/dev/null", &program).ok) fail("the warm-up run failed");
-        share.take();
+        if (!s.cold && !run(commands[0], share->mount_point(), "/dev/null", &program).ok) fail("the warm-up run failed");
+        share->take();
         for (const auto& choice : choices) {
             const cpu_set_t on = choice.count == 0 ? program : some_cores(program, 0, choice.count);
-            std::map<std::string, std::vector<flight>> flights;
+            // By the command's list as well: tunepeek runs with two.
+            std::map<names, std::vector<flight>> flights;
             const auto one = [&](const names& command) {
-                const run_result r = run(command, share.mount_point(), "/dev/null", &on);
+                if (s.cold) {
+                    share.reset();
+                    share.emplace(s.corpus, delay, server);
+                }
+                const run_result r = run(command, share->mount_point(), "/dev/null", &on);
                 if (!r.ok) fail("a timed run failed: " + command.front());
-                flights[command.front()].push_back(share.take());
+                flights[command].push_back(share->take());
                 return r;
             };
             const auto runs = rotating_rounds(commands, s.rounds, one);
             const auto files_per_second = [&](std::size_t command) {
                 return median_of(runs[command], [&](const run_result& r) { return s.files / r.seconds; });
             };
-            const auto in_flight = [&](const std::string& program_binary) {
+            const auto in_flight = [&](const names& command) {
                 std::vector<double> peaks, means;
-                for (const auto& f : flights[program_binary]) {
+                for (const auto& f : flights[command]) {
                     peaks.push_back(f.peak);
                     means.push_back(f.mean);
                 }
@@ -241,22 +260,22 @@ int main(int argc, char** argv) {
                 return std::string(text);
             };
             std::vector<double> floor_requests, server_busy;
-            for (const auto& f : flights[FLOOR_BINARY]) floor_requests.push_back(f.requests / s.files);
+            for (const auto& f : flights[commands[0]]) floor_requests.push_back(f.requests / s.files);
             for (std::size_t i = 0; i < runs[2].size(); ++i)
-                server_busy.push_back(flights[READER_BINARY][i].server_cpu_seconds / runs[2][i].seconds /
+                server_busy.push_back(flights[commands[2]][i].server_cpu_seconds / runs[2][i].seconds /
                                       server_count * 100);
             const double speedup = median_time_ratio(runs[0], runs[1]);
             const double goal = target(delay, choice.count);
             std::string verdict_text;
             if (goal > 0) verdict_text = "at least " + thousands(goal) + ": " + verdict(speedup >= goal);
-            std::printf("| %s | %s | %s | %s | %.1f | %s | %s | %.1f | %s | %.1f | %.0f %% | %s | %s |\n",
+            std::printf("| %s | %s | %s | %s | %.1f | %s | %s | %.1f | %s | %.1f | %.0f %% | %s | %s | %s | %.1f |\n",
                         delay_text(delay).c_str(), choice.count == 0 ? std::to_string(processors - server_count).c_str()
                                                                      : choice.label,
                         thousands(files_per_second(0)).c_str(), thousands(files_per_second(1)).c_str(), speedup,
-                        in_flight(tunepeek_binary()).c_str(), thousands(files_per_second(2)).c_str(),
-                        median_time_ratio(runs[0], runs[2]), in_flight(READER_BINARY).c_str(),
+                        in_flight(commands[1]).c_str(), thousands(files_per_second(2)).c_str(),
+                        median_time_ratio(runs[0], runs[2]), in_flight(commands[2]).c_str(),
                         median(floor_requests), median(server_busy), thousands(64 * files_per_second(0)).c_str(),
-                        verdict_text.c_str());
+                        verdict_text.c_str(), thousands(files_per_second(3)).c_str(), median_time_ratio(runs[0], runs[3]));
             std::fflush(stdout);
         }
     }

@@ -102,33 +102,58 @@ void list_file_in_memory(benchmark::State& state) {
 }
 BENCHMARK(list_file_in_memory);
 
-// A list of 20,000 quoted paths taken apart in pieces of 64 KiB, as a
-// response file is read: unmarked (the bytes as they are) and UTF-16.
-void response_file_words(benchmark::State& state, tunepeek::response_encoding encoding) {
+// A response file's text, decoded a piece of 64 KiB at a time as it is read.
+class decoded_pieces final : public tunepeek::text_source {
+public:
+    decoded_pieces(std::string_view bytes, tunepeek::response_encoding encoding) : bytes_(bytes), text_(encoding, true) {
+        text_.reserve(piece_size);
+    }
+    bool next_piece(std::string_view& piece) override {
+        if (bytes_.empty()) return false;
+        piece = text_.decode(bytes_.substr(0, piece_size)).text;
+        bytes_.remove_prefix(std::min(bytes_.size(), piece_size));
+        return true;
+    }
+
+private:
+    static constexpr std::size_t piece_size = 65536;
+    std::string_view bytes_;
+    tunepeek::response_text text_;
+};
+
+// A list of 20,000 paths taken apart in pieces of 64 KiB, as a response
+// file is read: unmarked (the bytes as they are) and UTF-16; quoted as the
+// README's recipe writes them, or bare, one a line, as find writes them
+// (each line then offered whole: the look-up is the program's, not timed here).
+void response_file_words(benchmark::State& state, tunepeek::response_encoding encoding, bool quoted) {
     std::string list;
-    for (int i = 0; i < 20000; ++i) list += "'/home/someone/Music/The Zeros/Silence Sampler/" + std::to_string(i) + " Track.mp3'\r\n";
+    const char* quote = quoted ? "'" : "";
+    for (int i = 0; i < 20000; ++i) {
+        list += quote;
+        list += "/home/someone/Music/The Zeros/Silence Sampler/" + std::to_string(i) + " Track.mp3";
+        list += quote;
+        list += "\r\n";
+    }
     if (tunepeek::is_utf16(encoding)) {
         std::string utf16;
         for (const char c : list) utf16 += std::string{c, '\0'};
         list.swap(utf16);
     }
-    constexpr std::size_t piece_size = 65536;
     std::size_t words = 0;
     for (auto _ : state) {
-        tunepeek::response_text text(encoding, true);
-        text.reserve(piece_size);
-        tunepeek::word_splitter splitter;
+        decoded_pieces pieces(list, encoding);
+        tunepeek::word_splitter splitter(64 * 1024, true);
         tunepeek::response_word word;
-        for (std::size_t begin = 0; begin < list.size(); begin += piece_size) {
-            const auto piece = text.decode(std::string_view(list).substr(begin, piece_size)).text;
-            for (std::size_t position = 0; splitter.next(piece, position, word);) ++words;
-        }
+        for (tunepeek::word_splitter::step step;
+             (step = splitter.next(pieces, word)) != tunepeek::word_splitter::step::end;)
+            ++words;
         benchmark::DoNotOptimize(words);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * list.size()));
 }
-BENCHMARK_CAPTURE(response_file_words, unmarked, tunepeek::response_encoding::unmarked);
-BENCHMARK_CAPTURE(response_file_words, utf16, tunepeek::response_encoding::utf16_little_endian);
+BENCHMARK_CAPTURE(response_file_words, unmarked, tunepeek::response_encoding::unmarked, true);
+BENCHMARK_CAPTURE(response_file_words, utf16, tunepeek::response_encoding::utf16_little_endian, true);
+BENCHMARK_CAPTURE(response_file_words, bare, tunepeek::response_encoding::unmarked, false);
 
 }  // namespace
 

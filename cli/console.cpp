@@ -23,6 +23,11 @@ leading_character on_terminal(std::string_view text) {
     return {character.length, character.printable, character.code_point};
 }
 
+legacy_character in_legacy_code_page(std::string_view text) {
+    const auto character = legacy_character_at(text);
+    return {character.length, character.code_point};
+}
+
 }  // namespace
 
 console::console(int out_stream, int err_stream, bool out_terminal, bool err_terminal)
@@ -31,6 +36,7 @@ console::console(int out_stream, int err_stream, bool out_terminal, bool err_ter
     err.to_terminal = err_terminal;
     out.overflow = err.overflow = this;
     if (out_terminal || err_terminal) out.charset = err.charset = on_terminal;
+    if ((out_terminal || err_terminal) && terminal_shows_legacy_text()) out.tag_letters = err.tag_letters = in_legacy_code_page;
 }
 
 void console::sync() {

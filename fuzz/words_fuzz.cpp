@@ -1,17 +1,19 @@
-// Response-file word splitting on any text. Each call must move forward,
+// Word splitting by the start-up's rules on any text. Each call must move forward,
 // stop at unquoted white space, and give the bytes it passed over less the
 // quotes that it took as delimiters, each marked quoted when it stood
 // inside them; no word is left when only white space is. The text taken in
 // pieces (of a size the first byte chooses) gives the same words. A word
 // without an unquoted pattern character matches its own bytes and nothing
-// longer.
+// longer. Taken apart by its lines, as a response file is, no word holds a
+// line end or is longer than the longest, and pieces give the same words.
 //
 // The same input as a response file's bytes: its mark read, its text
 // decoded whole and in pieces gives the same text and the same end. That
 // text holds no zero byte (nor Ctrl-Z where that ends a list) and ends only
 // at one; UTF-8 and unmarked lists give their bytes, UTF-16 gives WTF-8
-// that leads back to the same units, a unit cut short as U+FFFD.
+// that leads back to the same units, an odd last byte dropped and told.
 
+#include <algorithm>
 #include <vector>
 
 #include "check.hpp"
@@ -29,19 +31,43 @@ bool space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 std::vector<response_word> in_pieces(std::string_view text, std::size_t piece_size) {
     std::vector<response_word> words;
-    word_splitter splitter;
+    word_splitter splitter(64 * 1024, true, false);
+    text_in_pieces pieces(text, piece_size);
     response_word word;
-    for (std::size_t begin = 0; begin < text.size(); begin += piece_size) {
-        const auto piece = text.substr(begin, piece_size);
-        for (std::size_t position = 0; splitter.next(piece, position, word);) words.push_back(word);
+    while (splitter.next(pieces, word) == word_splitter::step::word) words.push_back(word);
+    return words;
+}
+
+// A response file's words by its lines, each line offered whole taken or
+// not by `take_whole`: none holds a line end, none is longer than the
+// longest, a line taken is all quoted; in pieces of any size the same.
+std::vector<response_word> listed_words(std::string_view text, std::size_t piece_size, bool take_whole) {
+    constexpr std::size_t longest = 40;
+    word_splitter splitter(longest, true);
+    text_in_pieces pieces(text, piece_size);
+    std::vector<response_word> words;
+    response_word word;
+    for (;;) {
+        const auto step = splitter.next(pieces, word);
+        if (step == word_splitter::step::end || step == word_splitter::step::too_long) break;
+        FUZZ_REQUIRE(word.text.find('\n') == std::string::npos && word.text.size() <= longest);
+        FUZZ_REQUIRE(word.quoted.size() == word.text.size());
+        if (step == word_splitter::step::whole_line) {
+            FUZZ_REQUIRE(std::all_of(word.quoted.begin(), word.quoted.end(), [](std::uint8_t q) { return q == 1; }));
+            if (!take_whole) {
+                splitter.split_line();
+                continue;
+            }
+        }
+        words.push_back(word);
     }
-    if (splitter.finish()) words.push_back(word);
     return words;
 }
 
 struct list_read {
     std::string text;
     text_end end = text_end::none;
+    bool half_a_character = false;
 };
 
 list_read read_list(std::string_view bytes, response_encoding encoding, bool ctrl_z_ends, std::size_t piece_size) {
@@ -55,6 +81,7 @@ list_read read_list(std::string_view bytes, response_encoding encoding, bool ctr
     for (std::size_t begin = 0; begin < bytes.size(); begin += piece_size)
         take(text.decode(bytes.substr(begin, piece_size)));
     if (read.end == text_end::none) take(text.finish());
+    read.half_a_character = text.ended_in_half_a_character();
     return read;
 }
 
@@ -100,7 +127,7 @@ void check_as_list(std::string_view bytes, bool ctrl_z_ends, std::size_t piece_s
         const auto first = static_cast<unsigned char>(after_mark[i]), second = static_cast<unsigned char>(after_mark[i + 1]);
         units += static_cast<char16_t>(big_endian ? first << 8 | second : second << 8 | first);
     }
-    if (after_mark.size() % 2 != 0) units += u'\uFFFD';
+    FUZZ_REQUIRE(whole.half_a_character == (after_mark.size() % 2 != 0 && whole.end == text_end::none));
     if (whole.end != text_end::none) {
         const auto end = units.find(whole.end == text_end::zero_byte ? u'\0' : u'\x1A');
         FUZZ_REQUIRE(end != std::u16string::npos);
@@ -161,5 +188,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < words.size(); ++i)
         FUZZ_REQUIRE(pieces[i].text == words[i].text && pieces[i].quoted == words[i].quoted);
     check_as_list(text, size != 0 && data[0] % 2 != 0, size == 0 ? 1 : 1 + data[size - 1] % 64);
+    const bool take_whole = size != 0 && data[0] % 4 >= 2;
+    const auto listed = listed_words(text, text.size() + 1, take_whole);
+    const auto listed_in_pieces = listed_words(text, size == 0 ? 1 : 1 + data[size - 1] % 32, take_whole);
+    FUZZ_REQUIRE(listed.size() == listed_in_pieces.size());
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        FUZZ_REQUIRE(listed[i].text == listed_in_pieces[i].text && listed[i].quoted == listed_in_pieces[i].quoted);
     return 0;
 }

@@ -21,7 +21,7 @@ std::string_view field(std::span<const std::byte> tag, std::size_t at, std::size
 }
 
 void show_field(sink& out, std::string_view label, std::string_view text) {
-    if (!is_blank(text)) line(out, label, outside{text});
+    if (!is_blank(text)) line(out, label, tag_text{text});
 }
 
 }  // namespace

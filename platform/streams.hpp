@@ -36,6 +36,23 @@ struct terminal_character {
 // whatever the console's own code page.
 terminal_character terminal_character_at(std::string_view text);
 
+// A character of the legacy code page in which the terminals are shown a
+// tag's bytes that are no UTF-8: its length (1, or 2 for a double-byte
+// pair) and code point, 0 where the code page assigns none.
+struct legacy_character_of_terminal {
+    std::size_t length;
+    char32_t code_point;
+};
+
+// Whether the program itself shows those bytes so: POSIX where the locale
+// (as for terminal_character_at) is UTF-8, in the code page that Windows
+// gives the locale's language (platform/posix/code_pages.hpp). Not on
+// Windows, whose console is handed such bytes as ANSI characters anyway
+// (terminal_character_at), nor on MS-DOS, whose console shows bytes.
+bool terminal_shows_legacy_text();
+// That code page's character at the front of `text` (never empty).
+legacy_character_of_terminal legacy_character_at(std::string_view text);
+
 // Writes all of `text`, each newline as the platform's text streams end a
 // line: 0, or the system's error number of the write that failed.
 int write_all(int stream, std::string_view text);

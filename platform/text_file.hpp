@@ -75,6 +75,16 @@ private:
     std::int64_t offset_ = 0;  // the bytes read
 };
 
+// Tells whether a word of a list names something: as a pattern, a match;
+// else an entry.
+class naming_check {
+public:
+    virtual bool names_something(const response_word& word) = 0;
+
+protected:
+    ~naming_check() = default;
+};
+
 // How the platform's own tools write the lists read as response files,
 // beyond what a byte order mark says (words/response_text.hpp).
 struct response_file_rules {
@@ -82,11 +92,15 @@ struct response_file_rules {
     bool ctrl_z_ends;
     // A list in UTF-16 can be read: not on MS-DOS, whose names hold no Unicode.
     bool reads_utf16;
-    // Reads a word of an unmarked list as the platform's tools write such
-    // lists: on Windows a word that is no UTF-8 in the OEM code page of the
-    // user's locale, which cmd's "dir /b >" writes, into UTF-8. Null where
-    // the bytes are taken as they are.
-    void (*read_unmarked_word)(response_word& word);
+    // Names may hold white space: not on MS-DOS, where a name ends at a blank.
+    bool names_hold_white_space;
+    // Reads a word of an unmarked list that is no UTF-8 as the platform's
+    // tools write such lists, into UTF-8: on Windows in the OEM code page of
+    // the user's locale, as cmd's "dir /b >" writes, or, where that reading
+    // names nothing by `check` and the ANSI code page's does, in that one, as
+    // Notepad's "ANSI" and PowerShell 5's Set-Content write. Null where the
+    // bytes are taken as they are.
+    void (*read_unmarked_word)(response_word& word, naming_check& check);
     // A word of a list longer than this ends the list (the file is no list
     // of names); 0 for the longest name the file system takes. MS-DOS, whose
     // names are short, takes the list's piece, so that a long word costs

@@ -28,6 +28,22 @@ constexpr bool sets_text_direction(char32_t code_point) {
            (code_point >= 0x202A && code_point <= 0x202E) || (code_point >= 0x2066 && code_point <= 0x2069);
 }
 
+// Characters that show nothing, so that two names that differ only by them
+// look the same: the zero width space (U+200B), word joiner and invisible
+// operators (U+2060 to U+2064), the byte order mark as a zero width
+// no-break space (U+FEFF), the Mongolian vowel separator (U+180E) and the
+// soft hyphen (U+00AD), which a terminal shows as nothing or as a hyphen
+// of its own. On a terminal they are masked as the direction controls are.
+constexpr bool is_invisible(char32_t code_point) {
+    return code_point == 0x200B || (code_point >= 0x2060 && code_point <= 0x2064) || code_point == 0xFEFF ||
+           code_point == 0x180E || code_point == 0x00AD;
+}
+
+// The zero width non-joiner and joiner (U+200C, U+200D): invisible too, but
+// between two visible characters they shape them (Persian and Indic words,
+// emoji sequences), and only there are they shown.
+constexpr bool joins_neighbours(char32_t code_point) { return code_point == 0x200C || code_point == 0x200D; }
+
 // A terminal's characters: tells the one at the front of `text` (never
 // empty). The platform knows them (on POSIX by the locale); the console
 // hands them down.
@@ -36,6 +52,16 @@ using terminal_charset = leading_character (*)(std::string_view text);
 // One byte a character, each shown as it is but the C0 controls and DEL: a
 // terminal that has a glyph for every other byte.
 leading_character bytes_but_controls(std::string_view text);
+
+// A character of a legacy code page (Windows-1252 and the like), for the
+// bytes of a tag's text that are no UTF-8: its length in bytes (1, or 2 for
+// a double-byte code page's pair) and its code point, 0 where the code page
+// assigns none. The platform knows the code page.
+struct legacy_character {
+    std::size_t length;
+    char32_t code_point;
+};
+using legacy_code_page = legacy_character (*)(std::string_view text);
 
 struct sink;
 
@@ -62,6 +88,9 @@ struct sink {
     terminal_charset charset = bytes_but_controls;
     spill_target* overflow = nullptr;
     bool spilling = false;  // the line being written has gone to `overflow`
+    // Where the terminal takes UTF-8 and the program shows a tag's other
+    // bytes as letters of a legacy code page itself; null: it does not.
+    legacy_code_page tag_letters = nullptr;
 };
 
 // Adds `piece` to the sink's text, or spills it where there is no memory for it.
@@ -69,6 +98,12 @@ void append(sink& to, std::string_view piece);
 
 // Text that came from outside the program (a file name, a tag field).
 struct outside {
+    std::string_view text;
+};
+
+// Text of an ID3 version 1 tag: bytes of no named character set, most often
+// Windows-1252 (a superset of the tag's own ISO 8859-1), sometimes UTF-8.
+struct tag_text {
     std::string_view text;
 };
 
@@ -88,9 +123,13 @@ void end_line(sink& to);
 
 // Outside text goes byte for byte to a file or pipe; on a terminal every
 // character that the sink's charset does not call printable (a control, a
-// byte that begins no valid character), and every one that sets the text's
-// direction, is shown as one '?'.
+// byte that begins no valid character), every one that sets the text's
+// direction and every invisible one is shown as one '?'.
 void put(sink& to, outside text);
+// A tag's text likewise; but where the sink has `tag_letters`, each byte
+// that begins no valid UTF-8 is first the letter of that code page (one
+// that it assigns none is '?'), then masked as any character.
+void put(sink& to, tag_text text);
 void put(sink& to, hex number);
 void put(sink& to, minutes_seconds time);
 void put_decimal(sink& to, std::int64_t number);

@@ -303,6 +303,64 @@ TEST_F(program, a_terminal_gets_no_control_of_the_text_direction) {
     }
 }
 
+// Tags on a UTF-8 terminal: valid UTF-8 is itself, every other byte a letter
+// of the code page that Windows gives the locale's language (Windows-1252
+// for C.UTF-8, 1251 for Russian), then masked as every character; no
+// invisible character reaches the terminal. A pipe gets the bytes; names
+// keep the terminal's own rule.
+TEST_F(program, a_utf8_terminal_shows_tags_in_the_users_legacy_code_page) {
+    if (on_windows()) GTEST_SKIP() << "the terminal here is a POSIX pseudo-terminal; the console's own: windows_ cases";
+    const struct {
+        const char* what;
+        std::string artist;   // as stored
+        std::string western;  // shown at C.UTF-8
+        std::string russian;  // shown at ru_RU.UTF-8
+    } cases[] = {
+        {"Latin-1", "Bj\xf6rk, Sigur R\xf3s", "Björk, Sigur Rós", "Bj\u0446rk, Sigur R\u0443s"},
+        {"Windows-1252's own letters", "\x80 \x8a\x9c \x93q\x94 \x85", "€ Šœ “q” …", "\u0402 \u0409\u045A \u201Cq\u201D \u2026"},
+        {"bytes it leaves out", "a\x81\x8d\x8f\x90\x9d" "b", "a?????b", "a\u0403\u040C\u040F\u0452\u045C" "b"},
+        {"Windows-1251", "\xcf\xf0\xe8\xe2\xe5\xf2", "Ïðèâåò", "Привет"},
+        {"valid UTF-8 as it is", "Bj\xc3\xb6rk \xd0\x9f", "Björk П", "Björk П"},
+        {"a lead byte without its follower", "caf\xc3", "cafÃ", "caf\u0413"},
+        {"controls, C0 and C1 in UTF-8", "a\x1b[2J\x7f \xc2\x9b" "b", "a?[2J? ?b", "a?[2J? ?b"},
+        {"invisible characters", "a\xe2\x80\x8b" "b\xef\xbb\xbf" "c\xc2\xad" "d \xe2\x80\x8d", "a?b?c?d ?", "a?b?c?d ?"},
+        {"a joiner between two letters", "\xd9\x85\xe2\x80\x8c\xd8\xae", "\u0645\u200C\u062E", "\u0645\u200C\u062E"},
+        {"a soft hyphen in both", "a\xad" "b", "a?b", "a?b"},
+    };
+    const std::string name = "Bj\xf6rk\xe2\x80\x8b.mp3";
+    std::string stored, western, russian;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const std::string file = std::to_string(i) + ".mp3";
+        write(file, one_second + id3v1_tag({"", c.artist, "", "", "", 0, 255}));
+        const auto entry = [&](const std::string& artist) {
+            return "File   : " + file + " (16K, 0:01s)\n" + mpeg1_info + "Artist : " + artist + "\n\n";
+        };
+        stored += entry(c.artist);
+        western += entry(c.western);
+        russian += entry(c.russian);
+    }
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < std::size(cases); ++i) files.push_back(std::to_string(i) + ".mp3");
+    files.push_back(name);
+    const std::string totals = "Total  : " + std::to_string(files.size() - 1) + " files 160K 0:10s\n";
+    const std::string missing = "tunepeek: unable to open input file: ";
+    auto how = launcher::on_terminals();
+    how.environment = {{"LC_ALL", "C.UTF-8"}};
+    EXPECT_EQ(run(files, how), (result{western + totals, missing + "Bj?rk?.mp3\n", 0}));
+    EXPECT_EQ(run(files), (result{stored + totals, missing + name + "\n", 0})) << "into a pipe: byte for byte";
+    how.environment.clear();
+    // A locale made here is this machine's: a big-endian program under qemu-user has its own C.UTF-8 only.
+    if (launcher::under_qemu()) GTEST_SKIP() << "no ru_RU locale for the program under qemu-user";
+    const auto locales = folder / "locales";
+    fs::create_directory(locales);
+    if (std::system(("localedef -i ru_RU -f UTF-8 '" + (locales / "ru_RU.UTF-8").string() + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no ru_RU locale can be made (Debian: locales)";
+    // glibc's newlocale keeps the copy of LOCPATH it makes, which a sanitizer build would report as a leak.
+    how.environment = {{"LC_ALL", "ru_RU.UTF-8"}, {"LOCPATH", locales.string()}, {"ASAN_OPTIONS", "detect_leaks=0"}};
+    EXPECT_EQ(run(files, how), (result{russian + totals, missing + "Bj?rk?.mp3\n", 0}));
+}
+
 // On a console the report and the diagnostics reach the one screen in the
 // order they are made, each file's diagnostics beside its entry, also with
 // -v and when the files are read ahead (more than a few of them).
@@ -703,11 +761,9 @@ TEST_F(program, lists_that_are_no_list_or_end_early_are_reported_once) {
          past_first_piece + std::string("b.mp3 c.mp\0 rest", 16),
          entry("a.mp3") + entry("b.mp3") + c + "Total  : 3 files 48K 0:03s\n",
          "tunepeek: zero byte in response file: @x.list\n"},
-        {"a quote left open, as a list from ls holds it", "a.mp3\nDon't Stop.mp3\nb.mp3\n",
-         entry("a.mp3") + c + "Total  : 2 files 32K 0:02s\n", "tunepeek: quote left open in response file: @x.list\n"},
-        {"a quote left open past the first piece", past_first_piece + "b.mp3 \"c.mp3",
+        {"a quote without its partner past the first piece is a byte of its word", past_first_piece + "b.mp3 \"c.mp3",
          entry("a.mp3") + entry("b.mp3") + c + "Total  : 3 files 48K 0:03s\n",
-         "tunepeek: quote left open in response file: @x.list\n"},
+         "tunepeek: unable to open input file: \"c.mp3\n"},
         {"a UTF-16 list without its mark", utf16_list("a.mp3\r\n", false).substr(2), c,
          "tunepeek: zero byte in response file: @x.list\n"},
     };
@@ -716,6 +772,57 @@ TEST_F(program, lists_that_are_no_list_or_end_early_are_reported_once) {
         write_text("x.list", test.list);
         EXPECT_EQ(run({test.word, "c.mp3"}), (result{test.out, test.err, 0}));
     }
+}
+
+// Lists as people's tools write them, one bare name a line: ls and find
+// (LF), dir /b /s and Get-ChildItem -Name (CR LF). A line that names an
+// entry whole is that name, blanks and apostrophes included; other lines
+// are words, their quotes paired within the line, so that an apostrophe
+// swallows no line after it.
+TEST_F(program, bare_lists_of_ls_find_and_dir_list_every_name) {
+    const std::vector<std::string> names = {"a.mp3",        "Don't Stop.mp3",  "Rock'n'Roll.mp3", "Some Artist/01 Song.mp3",
+                                            "Some Artist/02 It's \"Live\".mp3", "b.mp3"};
+    std::string listing, lf, crlf_lines;
+    int count = 0;
+    for (auto name : names) {
+        if (on_windows() && name.find('"') != std::string::npos) name = "Some Artist/02 It's Live.mp3";
+        write(name, one_second + no_tag);
+        std::string written = name;
+        if (on_windows())
+            for (char& c : written)
+                if (c == '/') c = '\\';
+        listing += "File   : " + written + " (16K, 0:01s)\n" + mpeg1_info + "\n";
+        lf += written + "\n";
+        crlf_lines += written + "\r\n";
+        ++count;
+    }
+    listing += "Total  : " + std::to_string(count) + " files " + std::to_string(16 * count) + "K 0:0" +
+               std::to_string(count) + "s\n";
+    for (const auto& [what, list] : {std::pair{"ls, find: LF", lf}, {"dir /b /s: CR LF", crlf_lines}}) {
+        SCOPED_TRACE(what);
+        write_text("bare.list", list);
+        EXPECT_EQ(run({"@bare.list"}), (result{listing, "", 0}));
+    }
+    // A line that names nothing is taken apart: its apostrophe is a byte of its word.
+    write_text("gone.list", "a.mp3\nGone Don't.mp3\nb.mp3 'x y'\n");
+    const std::string entry_a = "File   : a.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n";
+    const std::string entry_b = "File   : b.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n";
+    EXPECT_EQ(run({"@gone.list"}), (result{entry_a + entry_b + "Total  : 2 files 32K 0:02s\n",
+                                           "tunepeek: unable to open input file: Gone\n"
+                                           "tunepeek: unable to open input file: Don't.mp3\n"
+                                           "tunepeek: unable to open input file: x y\n",
+                                           0}));
+    // A line taken whole is a name: neither a pattern (but on Windows, where
+    // no name holds a wildcard, quoted or not) nor a response file.
+    write_text("@in list", "a.mp3\n");
+    std::string pattern_line, pattern_entry;
+    if (!on_windows()) {
+        write("* x.mp3", one_second + no_tag);
+        pattern_line = "* x.mp3\n";
+        pattern_entry = "File   : * x.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n";
+    }
+    write_text("whole.list", pattern_line + "@in list\n");
+    EXPECT_EQ(run({"@whole.list"}), (result{pattern_entry, "tunepeek: file too short to be an MP3: @in list\n", 0}));
 }
 
 // Ctrl-Z ends a text file on Windows (and MS-DOS); elsewhere it is a byte
@@ -735,19 +842,38 @@ TEST_F(program, ctrl_z_ends_a_list_only_where_text_files_end_there) {
 }
 
 // A list from cmd's "dir /b >" holds its names in the console's OEM code
-// page (437 here): read so on Windows, taken as bytes elsewhere.
-TEST_F(program, an_unmarked_list_that_is_no_utf8_is_read_in_the_oem_code_page_on_windows) {
+// page (437 here), one from Notepad's "ANSI" or PowerShell 5's Set-Content
+// in the ANSI code page (Windows-1252 here): on Windows both list Été.mp3,
+// names and patterns alike (a word that names nothing in the OEM code page
+// is read in the ANSI one); elsewhere they are bytes.
+TEST_F(program, an_unmarked_list_that_is_no_utf8_is_read_in_the_oem_or_ansi_code_page_on_windows) {
     write("Été.mp3", one_second + no_tag);
-    write_text("dir.list", "\x90t\x82.mp3\r\n\"\x90t\x82\".mp3\r\n");
+    write("Été à Paris.mp3", one_second + no_tag);
+    // É, é, à: 0x90, 0x82, 0x85 in code page 437; 0xC9, 0xE9, 0xE0 in Windows-1252.
+    const struct {
+        const char* what;
+        std::string ete, paris;
+    } lists[] = {{"OEM", "\x90t\x82", "\x90t\x82 \x85 Paris"}, {"ANSI", "\xc9t\xe9", "\xc9t\xe9 \xe0 Paris"}};
     const std::string ete = "File   : Été.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n";
-    if (on_windows()) {
-        // Wine takes the user's locale from the POSIX one: C.UTF-8 is en-US.
-        launcher::options how;
-        how.environment = {{"LC_ALL", "C.UTF-8"}};
-        EXPECT_EQ(run({"@dir.list"}, how), (result{ete + ete + "Total  : 2 files 32K 0:02s\n", "", 0}));
-    } else {
-        EXPECT_EQ(run({"@dir.list"}), (result{"", "tunepeek: unable to open input file: \x90t\x82.mp3\n"
-                                                  "tunepeek: unable to open input file: \x90t\x82.mp3\n", 0}));
+    const std::string paris = "File   : Été à Paris.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n";
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.what);
+        write_text("dir.list", list.ete + ".mp3\r\n\"" + list.ete + "\".mp3\r\n" + list.ete + "*.mp3\r\n" + list.paris +
+                                   ".mp3\r\n");
+        if (on_windows()) {
+            // Wine takes the user's locale from the POSIX one: C.UTF-8 is en-US.
+            launcher::options how;
+            how.environment = {{"LC_ALL", "C.UTF-8"}};
+            EXPECT_EQ(run({"@dir.list"}, how),
+                      (result{ete + ete + paris + ete + paris + "Total  : 5 files 80K 0:05s\n", "", 0}));
+        } else {
+            const std::string missing = "tunepeek: unable to open input file: ";
+            EXPECT_EQ(run({"@dir.list"}), (result{"", missing + list.ete + ".mp3\n" + missing + list.ete + ".mp3\n" +
+                                                          missing + list.ete + "*.mp3\n" + missing + list.ete + "\n" +
+                                                          missing + list.paris.substr(list.ete.size() + 1, 1) + "\n" +
+                                                          missing + "Paris.mp3\n",
+                                                      0}));
+        }
     }
 }
 
@@ -759,6 +885,31 @@ TEST_F(program, a_lone_surrogate_in_a_utf16_list_is_its_wtf8_form) {
     write(name, one_second + no_tag);
     write_text("u.list", std::string("\xff\xfe\x3c\xd8.\0m\0p\0" "3\0\n\0", 14));
     EXPECT_EQ(run({"@u.list"}), (result{"File   : " + name + " (16K, 0:01s)\n" + mpeg1_info + "\n", "", 0}));
+}
+
+// A UTF-16 list cut at an odd byte: every word used as it is, the last
+// too, and the stray byte told once, after them.
+TEST_F(program, a_utf16_list_that_ends_in_half_a_character_is_used_and_told) {
+    write("a.mp3", one_second + no_tag);
+    write("Été.mp3", one_second + no_tag);
+    const std::string entries = "File   : a.mp3 (16K, 0:01s)\n" + mpeg1_info + "\n" + "File   : Été.mp3 (16K, 0:01s)\n" +
+                                mpeg1_info + "\n" + "Total  : 2 files 32K 0:02s\n";
+    for (const bool big_endian : {false, true}) {
+        write_text("cut.list", utf16_list("a.mp3\r\nÉté.mp3", big_endian) + "\x20");
+        EXPECT_EQ(run({"@cut.list"}),
+                  (result{entries, "tunepeek: UTF-16 response file ends in half a character: @cut.list\n", 0}))
+            << (big_endian ? "big-endian" : "little-endian");
+    }
+}
+
+// A surrogate that pairs with nothing (an NTFS name may hold one; here it
+// comes from a UTF-16 list) is one '?' on the console, not three letters
+// of the ANSI code page.
+TEST_F(program, windows_the_console_shows_a_lone_surrogate_as_a_question_mark) {
+    if (!on_windows()) GTEST_SKIP() << "the Windows console";
+    write_text("u.list", std::string("\xff\xfe" "a\0\x3c\xd8" "b\0.\0m\0p\0" "3\0", 16));
+    // Under Wine both streams reach the one console: the diagnostic is in `out`.
+    EXPECT_EQ(run({"@u.list"}, launcher::on_terminals()), (result{"tunepeek: unable to open input file: a?b.mp3\n", "", 0}));
 }
 
 // The manual's commands in the example that follows the line `intro`, roff escapes undone.
@@ -834,7 +985,7 @@ TEST_F(program, the_manuals_command_names_the_files_that_were_not_listed) {
     // and a list replaced while it was read (the argument words' tests).
     write_text("mp3.problems", listing.err + "tunepeek: error whilst attempting to read file: damaged: a name\n" +
                                    "tunepeek: response file replaced while it was read: @moved: a list\n");
-    EXPECT_EQ(run_shell(folder, command), "short\nmissing: a name\nsilence\nnoise after: a tag\n@zero.list\n@open.list\n"
+    EXPECT_EQ(run_shell(folder, command), "short\nmissing: a name\nsilence\nnoise after: a tag\n@zero.list\n\"open\n"
                                           "damaged: a name\n@moved: a list\n")
         << listing.err;
 }
@@ -905,6 +1056,27 @@ TEST_F(program, the_manuals_recipes_work_on_names_of_every_kind) {
         EXPECT_EQ(starting("File   : "), 4);
         EXPECT_EQ(starting("Total  : 4 files "), 1);
     }
+}
+
+// The manual's conversion of a report in a file: its tag lines that are no
+// UTF-8 become UTF-8 from Windows-1252; file names, UTF-8 or not, and tag
+// lines in UTF-8 stay as they are.
+TEST_F(program, the_manuals_conversion_changes_only_the_tag_lines_that_are_no_utf8) {
+    if (on_windows()) GTEST_SKIP() << "the commands are for a POSIX shell";
+    const auto commands = manual_commands("their places:");
+    ASSERT_EQ(commands.size(), 2u) << "no commands in the manual";
+    const std::string utf8_name = "Björk/Homogenic/01 Intro.mp3", latin1_name = "Bj\xf6rk/caf\xe9.mp3";
+    write(utf8_name, one_second + id3v1_tag({"J\xc3\xb3ga", "Bj\xf6rk", "\x80 \x81!", "1997", "Sigur R\xf3s", 0, 13}));
+    write(latin1_name, one_second + id3v1_tag({"Caf\xe9", "", "", "", "", 0, 255}));
+    const auto listing = run({utf8_name, latin1_name});
+    write_text("mp3.report", listing.out);
+    EXPECT_EQ(run_shell(folder, commands), "");
+    std::ifstream converted(folder / "mp3.report.utf8", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(converted), {}),
+              "File   : " + utf8_name + " (16K, 0:01s)\n" + mpeg1_info +
+                  "Artist : Björk\nTitle  : Jóga\nAlbum  : € !\nYear   : 1997\nComment: Sigur Rós\nGenre  : Pop\n\n"
+                  "File   : " + latin1_name + " (16K, 0:01s)\n" + mpeg1_info + "Title  : Café\n\n"
+                  "Total  : 2 files 32K 0:02s\n");
 }
 
 // The README gives the manual's recipes, each line as the manual has it.

@@ -18,6 +18,7 @@ add_executable(unit_tests
   list_descriptor_test.cpp
   entry_record_test.cpp
   windows_text_test.cpp
+  code_pages_test.cpp
   ${PROJECT_SOURCE_DIR}/platform/windows/command_line.cpp)
 if(TUNEPEEK_READ_AHEAD)
   target_sources(unit_tests PRIVATE read_ahead_test.cpp)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -79,14 +80,110 @@ TEST(response_words, are_the_same_in_pieces_of_any_size) {
     for (std::size_t size = 1; size <= text.size(); ++size) {
         SCOPED_TRACE(size);
         std::vector<std::string> words;
-        word_splitter splitter;
+        word_splitter splitter(64, true, false);
+        text_in_pieces pieces(text, size);
         response_word word;
-        for (std::size_t begin = 0; begin < text.size(); begin += size) {
-            const auto piece = text.substr(begin, size);
-            for (std::size_t position = 0; splitter.next(piece, position, word);) words.push_back(shown(word));
-        }
-        if (splitter.finish()) words.push_back(shown(word));
+        while (splitter.next(pieces, word) == word_splitter::step::word) words.push_back(shown(word));
         EXPECT_EQ(words, (list{"one", "<two 2x>", "thr<ee>", "<open \" end>"}));
+    }
+}
+
+// The words of a response file whose folder holds `entries`, a line taken
+// whole shown in {}; "too long" where a word is.
+list words_of_list(std::string_view text, const list& entries, std::size_t piece_size = 1 << 16,
+                   bool names_hold_white_space = true) {
+    word_splitter splitter(64, names_hold_white_space);
+    text_in_pieces pieces(text, piece_size);
+    response_word word;
+    list words;
+    for (;;) {
+        const auto step = splitter.next(pieces, word);
+        if (step == word_splitter::step::end) return words;
+        if (step == word_splitter::step::too_long) {
+            words.push_back("too long");
+            return words;
+        }
+        EXPECT_EQ(word.quoted.size(), word.text.size()) << word.text;
+        if (step == word_splitter::step::whole_line) {
+            if (std::find(entries.begin(), entries.end(), word.text) != entries.end()) {
+                words.push_back("{" + word.text + "}");
+                continue;
+            }
+            splitter.split_line();
+            continue;
+        }
+        words.push_back(shown(word));
+    }
+}
+
+struct list_case {
+    const char* what;
+    std::string text;
+    list entries;  // in the folder
+    list words;
+};
+
+// Lists as ls, find, dir /b and Notepad write them: a line that names an
+// entry whole is that name; otherwise the word rules, quotes paired within
+// a line.
+TEST(response_file_lines, a_line_that_names_an_entry_is_that_name) {
+    const list_case cases[] = {
+        {"a bare ls list", "a.mp3\nDon't Stop.mp3\nb.mp3\n", {"Don't Stop.mp3"}, {"a.mp3", "{Don't Stop.mp3}", "b.mp3"}},
+        {"the apostrophe's line naming nothing: an ordinary character", "a.mp3\nDon't Stop.mp3\nb.mp3\n", {},
+         {"a.mp3", "Don't", "Stop.mp3", "b.mp3"}},
+        {"dir /b /s, CR LF", "C:\\Music\\Some Artist\\01 Song.mp3\r\nC:\\Music\\x.mp3\r\n",
+         {"C:\\Music\\Some Artist\\01 Song.mp3"}, {"{C:\\Music\\Some Artist\\01 Song.mp3}", "C:\\Music\\x.mp3"}},
+        {"Rock'n'Roll: two quotes that pair", "Rock'n'Roll.mp3\n", {"Rock'n'Roll.mp3"}, {"{Rock'n'Roll.mp3}"}},
+        {"and naming nothing, by the word rules", "Rock'n'Roll.mp3\n", {}, {"Rock<n>Roll.mp3"}},
+        {"the last line without its line end", "x\na b.mp3", {"a b.mp3"}, {"x", "{a b.mp3}"}},
+        {"a blank in front", "  a.mp3\n", {"  a.mp3"}, {"{  a.mp3}"}},
+        {"a pattern in a line taken whole is a name", "* b.mp3\n", {"* b.mp3"}, {"{* b.mp3}"}},
+        {"and so is an @ word", "@my list\n", {"@my list"}, {"{@my list}"}},
+        {"a line of one word is never looked up", "a.mp3\n", {"a.mp3"}, {"a.mp3"}},
+        {"nor one with a blank at its end only", "a.mp3 \n", {"a.mp3 "}, {"a.mp3"}},
+        {"nor a recipe's quoted line", "'a b.mp3'\n\"c d.mp3\"\n'Don'\"'\"'t.mp3'\n", {"'a b.mp3'", "\"c d.mp3\""},
+         {"<a b.mp3>", "<c d.mp3>", "<Don't.mp3>"}},
+        {"several quoted words on a line are", "\"a b\" 'c d'\n", {}, {"<a b>", "<c d>"}},
+        {"a quote pairs on its line only", "a \"b\nc\" d\n", {}, {"a", "\"b", "c\"", "d"}},
+        {"a quote of the other kind inside", "\"it's\" x'y\n", {}, {"<it's>", "x'y"}},
+        {"after an ordinary quote, quotes pair again", "Don't \"a b\" c\n", {}, {"Don't", "<a b>", "c"}},
+        {"a line of many words, longer than a name", "Don't a.mp3 b.mp3 c.mp3 d.mp3 e.mp3 f.mp3 g.mp3 h.mp3 i.mp3 j.mp3 k.mp3 l.mp3 'q r'\n",
+         {}, {"Don't", "a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3", "f.mp3", "g.mp3", "h.mp3", "i.mp3", "j.mp3", "k.mp3", "l.mp3", "<q r>"}},
+        {"an ordinary quote after a word of the longest length makes it too long", std::string(64, 'x') + "' b\n", {},
+         {"too long"}},
+        {"white space lines", "\n \r\n\t\n   \n", {"   "}, {}},
+        {"a line longer than a name is never taken whole", std::string(70, 'a') + " b\n", {std::string(70, 'a') + " b"},
+         {"too long"}},
+        {"a quote whose partner is further than a word can be is ordinary", "'x " + std::string(70, 'b') + "'\nc\n", {},
+         {"'x", "too long"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::size_t piece_size : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{1 << 16}})
+            EXPECT_EQ(words_of_list(c.text, c.entries, piece_size), c.words) << "pieces of " << piece_size;
+    }
+}
+
+// Where names hold no white space (MS-DOS), a line is offered whole for its quotes only.
+TEST(response_file_lines, where_names_hold_no_blank_only_a_line_with_a_quote_is_offered) {
+    const list entries = {"DON'T.MP3", "GOOD.MP3 A", "IT'S GONE.MP3"};
+    EXPECT_EQ(words_of_list("DON'T.MP3\r\nGOOD.MP3 A\r\nIT'S GONE.MP3\r\n", entries, 3, false),
+              (list{"{DON'T.MP3}", "GOOD.MP3", "A", "IT'S", "GONE.MP3"}));
+}
+
+// Only what reaches the end of the text without white space ran to it.
+TEST(response_file_lines, tell_whether_a_word_ran_to_the_end) {
+    for (const auto& [text, last_ran_to_end] : {std::pair{"a b", true}, {"a b\n", false}, {"a b c\n", false},
+                                                 {"x\na b", true}, {"'a' ", false}}) {
+        word_splitter splitter(64, true);
+        text_in_pieces pieces(text, 2);
+        response_word word;
+        bool ran_to_end = false;
+        for (word_splitter::step step; (step = splitter.next(pieces, word)) != word_splitter::step::end;) {
+            if (step == word_splitter::step::whole_line) splitter.split_line();
+            ran_to_end = splitter.ran_to_end();
+        }
+        EXPECT_EQ(ran_to_end, last_ran_to_end) << text;
     }
 }
 
@@ -225,6 +322,21 @@ decoded decode_in_pieces(std::string_view bytes, response_encoding encoding, boo
     return result;
 }
 
+// A UTF-16 list cut at an odd byte: the stray byte belongs to no word, and
+// the list tells it, so that the words before stand unchanged.
+TEST(response_text, drops_an_odd_last_byte_of_utf16_and_tells_it) {
+    using namespace std::string_view_literals;
+    for (const auto& [bytes, half] : {std::pair{"a\0b"sv, true}, {"a\0"sv, false}, {"\0a\0"sv, true}, {""sv, false},
+                                      {"a\0\0\0b"sv, false}}) {
+        for (const auto encoding : {response_encoding::utf16_little_endian, response_encoding::utf16_big_endian}) {
+            response_text text(encoding, false);
+            const auto piece = text.decode(bytes);
+            if (piece.end == text_end::none) text.finish();
+            EXPECT_EQ(text.ended_in_half_a_character(), half) << testing::PrintToString(std::string(bytes));
+        }
+    }
+}
+
 TEST(response_text, is_decoded_the_same_in_pieces_of_any_size_and_ends_at_a_zero_or_ctrl_z) {
     using enum response_encoding;
     using namespace std::string_view_literals;
@@ -243,7 +355,7 @@ TEST(response_text, is_decoded_the_same_in_pieces_of_any_size_and_ends_at_a_zero
         {"\0\xc9\0t"sv, utf16_big_endian, false, {"\xc3\x89t"}},
         {"\x3c\xd8\xb5\xdf"sv, utf16_little_endian, false, {"\xf0\x9f\x8e\xb5"}},
         {"\x3c\xd8"sv, utf16_little_endian, false, {"\xed\xa0\xbc"}},
-        {"a\0b"sv, utf16_little_endian, false, {"a\xef\xbf\xbd"}},
+        {"a\0b"sv, utf16_little_endian, false, {"a"}},
         {"a\0\0\0b\0"sv, utf16_little_endian, false, {"a", text_end::zero_byte}},
         {"a\0\x1a\0b\0"sv, utf16_little_endian, true, {"a", text_end::ctrl_z}},
         {"a\0\x1a\0b\0"sv, utf16_little_endian, false, {"a\x1a" "b"}},

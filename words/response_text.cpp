@@ -45,7 +45,8 @@ response_text::piece response_text::finish() {
     if (ended_) return {{}, text_end::none};
     decoded_.clear();
     units_.finish(decoded_);
-    if (held_byte_ >= 0) append_wtf8(0xFFFD, decoded_);
+    // A stray byte is no part of any name: the words before it stand as they are.
+    half_a_character_ = held_byte_ >= 0;
     held_byte_ = -1;
     return ended_at_first_end(decoded_);
 }

@@ -58,9 +58,11 @@ public:
 
     // The text of the next bytes of the file. After an end, no more.
     piece decode(std::string_view bytes);
-    // After the last piece: what was still held back (a lone high surrogate,
-    // half a unit as U+FFFD), with any end it holds.
+    // After the last piece: what was still held back (a lone high
+    // surrogate), with any end it holds. Half a unit is dropped.
     piece finish();
+    // Whether the file ended in half a UTF-16 unit, an odd last byte.
+    bool ended_in_half_a_character() const { return half_a_character_; }
 
 private:
     piece ended_at_first_end(std::string_view text);
@@ -71,6 +73,7 @@ private:
     std::string decoded_;
     utf16_to_wtf8 units_;
     int held_byte_ = -1;  // the first byte of a unit cut at a piece's end
+    bool half_a_character_ = false;
 };
 
 }  // namespace tunepeek

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "report/utf8.hpp"
+
 namespace tunepeek {
 
 // UTF-16 to the program's bytes: UTF-8, and a surrogate that pairs with
@@ -15,9 +17,6 @@ namespace tunepeek {
 constexpr std::uint32_t paired_code_point(std::uint16_t high, std::uint16_t low) {
     return 0x10000 + ((high - 0xD800u) << 10) + (low - 0xDC00u);
 }
-
-// Appends `code_point` (at most 0x10FFFF, a lone surrogate included) in that form.
-void append_wtf8(std::uint32_t code_point, std::string& to);
 
 // Takes UTF-16 one unit at a time, as it arrives.
 class utf16_to_wtf8 {

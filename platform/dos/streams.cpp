@@ -53,6 +53,10 @@ output_buffer output_buffer_size() {
 // Standard output and standard error are text streams: each newline goes
 // out as CR LF. The text passes through a small buffer on the way, which
 // is written whenever it is full; DOS sees one text in several writes.
+// The DOS console shows bytes.
+bool terminal_shows_legacy_text() { return false; }
+legacy_character_of_terminal legacy_character_at(std::string_view) { return {1, 0}; }
+
 int write_all(int stream, std::string_view text) {
     std::array<char, 1024> piece;
     std::size_t used = 0;

@@ -72,7 +72,7 @@ bool text_file::seek_to(std::int64_t offset) {
 // DOS editors end a text with Ctrl-Z; names are bytes of the OEM code
 // page, so a list in UTF-16 holds nothing a name could be. A word longer
 // than a name but within the list's piece is a name that cannot be opened.
-response_file_rules text_file_rules() { return {true, false, nullptr, text_file::read_size()}; }
+response_file_rules text_file_rules() { return {true, false, false, nullptr, text_file::read_size()}; }
 
 // DOS hands over the command tail, what followed the program's name, as
 // one text: the program takes it apart by the word rules of response files.

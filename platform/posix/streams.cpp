@@ -1,14 +1,18 @@
 #include "platform/streams.hpp"
 
 #include <ctype.h>
+#include <langinfo.h>
 #include <locale.h>
 #include <poll.h>
 #include <unistd.h>
 #include <wctype.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
+
+#include "platform/posix/code_pages.hpp"
 
 namespace tunepeek {
 
@@ -66,6 +70,29 @@ terminal_character terminal_character_at(std::string_view text) {
     }
     ::uselocale(before);
     return character;
+}
+
+namespace {
+
+// The name of the locale that the environment names for characters, in
+// the order the C library takes them.
+std::string_view named_locale() {
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"})
+        if (const char* value = std::getenv(variable); value != nullptr && *value != '\0') return value;
+    return "C";
+}
+
+}  // namespace
+
+bool terminal_shows_legacy_text() {
+    const locale_t locale = terminal_locale();
+    return locale != locale_t{} && std::strcmp(::nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
+}
+
+legacy_character_of_terminal legacy_character_at(std::string_view text) {
+    static const unsigned code_page = ansi_code_page_of(named_locale());
+    const auto character = code_page_character_at(code_page, text);
+    return {character.length, character.code_point};
 }
 
 int write_all(int stream, std::string_view text) {

@@ -58,7 +58,7 @@ bool text_file::seek_to(std::int64_t offset) {
 }
 
 // Lists are bytes, as POSIX names are, and Ctrl-Z is a byte like any other.
-response_file_rules text_file_rules() { return {false, true, nullptr}; }
+response_file_rules text_file_rules() { return {false, true, true, nullptr}; }
 
 // The shell has made the words, and expanded the patterns among them.
 std::optional<std::string> command_line_text() { return std::nullopt; }

@@ -49,7 +49,13 @@ struct console_character {
 // together: its second byte is never a control or a blank).
 console_character console_character_at(std::string_view text) {
     console_character c{1, {}, 0};
-    const auto utf8 = utf8_character_at(text, false);
+    const auto utf8 = utf8_character_at(text, true);
+    if (utf8.code >= 0xD800 && utf8.code <= 0xDFFF) {
+        // A surrogate that pairs with nothing, as an NTFS name may hold it
+        // (WTF-8): no character, so one '?', not three ANSI letters.
+        c.length = utf8.length;
+        return c;
+    }
     if (utf8.length != 0) {
         std::wstring wide;
         append_utf16(text.substr(0, utf8.length), wide);
@@ -131,6 +137,10 @@ terminal_character terminal_character_at(std::string_view text) {
     const char32_t code_point = c.count == 0 ? 0 : c.count == 2 ? paired_code_point(unit(0), unit(1)) : unit(0);
     return {c.length, shown_on_console(c), code_point};
 }
+
+// The console is handed them as ANSI characters as it is written (console_character_at).
+bool terminal_shows_legacy_text() { return false; }
+legacy_character_of_terminal legacy_character_at(std::string_view) { return {1, 0}; }
 
 int write_all(int stream, std::string_view text) {
     const HANDLE handle = handle_of(stream);

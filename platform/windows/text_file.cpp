@@ -11,13 +11,16 @@ namespace {
 
 HANDLE handle_of(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
-// cmd writes "dir /b >" in the console's code page, at first the OEM code
-// page of the user's locale (437 in the United States, 850 in Western Europe).
-std::string from_oem_code_page(std::string_view bytes) {
-    DWORD code_page = CP_OEMCP;
-    if (::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IDEFAULTCODEPAGE | LOCALE_RETURN_NUMBER,
-                         reinterpret_cast<LPWSTR>(&code_page), sizeof code_page / sizeof(wchar_t)) == 0)
-        code_page = CP_OEMCP;
+// A code page of the user's locale, by its number's locale information.
+UINT users_code_page(LCTYPE which, UINT otherwise) {
+    DWORD code_page = otherwise;
+    if (::GetLocaleInfoW(LOCALE_USER_DEFAULT, which | LOCALE_RETURN_NUMBER, reinterpret_cast<LPWSTR>(&code_page),
+                         sizeof code_page / sizeof(wchar_t)) == 0 || code_page == 0)
+        code_page = otherwise;
+    return code_page;
+}
+
+std::string from_code_page(UINT code_page, std::string_view bytes) {
     if (bytes.empty() || bytes.size() > 0x7fffffff) return std::string(bytes);
     const int size = static_cast<int>(bytes.size());
     const int length = ::MultiByteToWideChar(code_page, 0, bytes.data(), size, nullptr, 0);
@@ -27,8 +30,28 @@ std::string from_oem_code_page(std::string_view bytes) {
     return wtf8_from_utf16(std::wstring_view(wide));
 }
 
-void read_unmarked_word(response_word& word) {
-    if (!is_wtf8(word.text)) convert_runs(word, from_oem_code_page);
+// cmd writes "dir /b >" in the console's code page, at first the OEM code
+// page of the user's locale (437 in the United States, 850 in Western Europe).
+std::string from_oem_code_page(std::string_view bytes) {
+    return from_code_page(users_code_page(LOCALE_IDEFAULTCODEPAGE, CP_OEMCP), bytes);
+}
+
+// Notepad's "ANSI" (its default before Windows 10 version 1903) and
+// PowerShell 5's Set-Content write the ANSI code page of the user's locale
+// (Windows-1252 in Western Europe); not GetACP, which the manifest makes UTF-8.
+std::string from_ansi_code_page(std::string_view bytes) {
+    return from_code_page(users_code_page(LOCALE_IDEFAULTANSICODEPAGE, 1252), bytes);
+}
+
+// The two code pages' bytes cannot be told apart: the OEM reading, which
+// cmd's lists have, unless it names nothing and the ANSI reading does.
+void read_unmarked_word(response_word& word, naming_check& check) {
+    if (is_wtf8(word.text)) return;
+    response_word ansi = word;
+    convert_runs(word, from_oem_code_page);
+    if (check.names_something(word)) return;
+    convert_runs(ansi, from_ansi_code_page);
+    if (ansi.text != word.text && check.names_something(ansi)) word = std::move(ansi);
 }
 
 }  // namespace
@@ -76,7 +99,7 @@ bool text_file::seek_to(std::int64_t offset) {
 }
 
 // Windows' editors and cmd's COPY end a text at Ctrl-Z, as MS-DOS did.
-response_file_rules text_file_rules() { return {true, true, read_unmarked_word}; }
+response_file_rules text_file_rules() { return {true, true, true, read_unmarked_word}; }
 
 // The words by the C runtime's rules, as every Windows launcher quotes
 // them, from the line in UTF-16: no code page stands between.

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "words/utf16.hpp"
+
 // Names and texts inside the program are bytes, UTF-8 where they came from
 // the system; the system's own are UTF-16. These turn the program's bytes
 // into UTF-16 by the program's own rules, whatever code page Windows runs
@@ -14,32 +16,6 @@
 // build it where wchar_t is wider).
 
 namespace tunepeek {
-
-struct utf8_character {
-    char32_t code;
-    std::size_t length;  // 0: `bytes` begins with no character
-};
-
-// The character that `bytes` begins with: a well-formed UTF-8 sequence (no
-// stray or overlong byte, none cut short, nothing past U+10FFFF), with
-// `surrogates` the three-byte form of U+D800 to U+DFFF too.
-inline utf8_character utf8_character_at(std::string_view bytes, bool surrogates) {
-    if (bytes.empty()) return {0, 0};
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) return {lead, 1};
-    const std::size_t length = lead >= 0xF5 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-    if (length == 0 || bytes.size() < length) return {0, 0};
-    char32_t code = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) return {0, 0};
-        code = code << 6 | (byte(i) & 0x3F);
-    }
-    constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-    if (code < least[length] || code > 0x10FFFF || (surrogate && !surrogates)) return {0, 0};
-    return {code, length};
-}
 
 // `bytes` as UTF-16, appended to `wide`: false where they are no UTF-8 (a
 // lone surrogate's form taken, a pair written as two such forms not, since

@@ -269,10 +269,14 @@ std::vector<dos_case> cases() {
          {entry("GOOD.MP3") + entry("GOOD.MP3") + "Total  : 2 files 32K 0:02s\n",
           "tunepeek: zero byte in response file: @GOOD.MP3\n"
           "tunepeek: zero byte in response file: @ZERO.LST\n", 0}},
+        // A list as DIR /B writes it: a line that names a file whole is that
+        // name, its apostrophe included; a quote without its partner on its
+        // line is a character of its word, and swallows no line after it.
         {"openq",
          "\\",
          "@OPEN.LST",
-         {entry("GOOD.MP3"), "tunepeek: quote left open in response file: @OPEN.LST\n", 0}},
+         {entry("GOOD.MP3") + entry("DON'T.MP3") + entry("GOOD.MP3") + "Total  : 3 files 48K 0:03s\n",
+          cannot_open("IT'S") + cannot_open("GONE.MP3"), 0}},
         // Ctrl-Z ends a list, as COPY CON and DOS editors end a text: what
         // follows is not read, and a word it cuts ends there.
         {"ctrlz",
@@ -436,7 +440,8 @@ public:
         write_text(c / "U16.LST", std::string("\xFF\xFEG\0O\0O\0D\0.\0M\0P\0" "3\0", 18));
         // Past the first piece of 1 KiB: the words before the zero byte are used, the one it cuts not.
         write_text(c / "ZERO.LST", "GOOD.MP3\r\n" + std::string(1100, ' ') + std::string("GOOD.MP3 GOOD\0.MP3", 18));
-        write_text(c / "OPEN.LST", "GOOD.MP3\r\nDON'T.MP3\r\nGOOD.MP3\r\n");
+        write_file(c / "DON'T.MP3", good);
+        write_text(c / "OPEN.LST", "GOOD.MP3\r\nDON'T.MP3\r\nIT'S GONE.MP3\r\nGOOD.MP3\r\n");
         write_text(c / "LONG.LST", "GOOD.MP3 " + std::string(200, 'X') + " GOOD.MP3\r\n");
         write_text(c / "LONGEST.LST", "GOOD.MP3 " + std::string(1100, 'X') + " GOOD.MP3\r\n");
         write_text(c / "HELP.LST", "/?\r\n");
