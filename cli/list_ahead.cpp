@@ -46,7 +46,7 @@ constexpr std::size_t entry_text_room = 1024;
 
 bool prepare_to_make_entries() {
     if (room) return true;
-    return with_memory([] {
+    const bool prepared = with_memory([] {
         room = new entry_room;
         room->recorder.out.text.reserve(entry_text_room);
         room->recorder.err.text.reserve(entry_text_room);
@@ -58,6 +58,9 @@ bool prepare_to_make_entries() {
         sample_listing.entry("", false, &sample);
         room->recorder.reset();
     });
+    // Refused halfway, the room may hold the sample's text: none is kept.
+    if (!prepared) finish_making_entries();
+    return prepared;
 }
 
 void finish_making_entries() {

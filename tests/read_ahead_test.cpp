@@ -122,7 +122,7 @@ void expect_as_one_by_one(const read_ahead::shape& how, Opener open) {
     const words run_words(files, 40);
     const auto open_here = [&files](const std::string& name) { return files.open(name); };
     const auto one_by_one = run([&](listing& list) { list_one_by_one(list, run_words.source(), open_here); });
-    const auto ahead = run([&](listing& list) { ASSERT_TRUE(list_ahead(list, how, run_words.source(), open)); });
+    const auto ahead = run([&](listing& list) { ASSERT_EQ(list_ahead(list, how, run_words.source(), open).how, ahead_end::listed); });
     // Step by step: each sync where listing one by one synced.
     EXPECT_EQ(ahead.steps, one_by_one.steps);
     EXPECT_EQ(ahead.totals.files, one_by_one.totals.files);
@@ -206,13 +206,13 @@ TEST_P(read_ahead_shapes, list_as_one_by_one_does_while_descriptors_are_short) {
 
 INSTANTIATE_TEST_SUITE_P(
     windows_and_workers, read_ahead_shapes,
-    testing::Values(shape_case{"one_slot_one_worker", {1, 1, 1, 1}},
-                    shape_case{"two_slots_more_workers", {2, 4, 1, 4}},
-                    shape_case{"batches_larger_than_the_window", {3, 3, 5, 3}},
-                    shape_case{"odd_window_and_batch", {7, 4, 3, 2}},
-                    shape_case{"wide_window_many_workers_few_awake", {64, 16, 4, 1}},
-                    shape_case{"wide_window_many_workers", {64, 16, 4, 16}},
-                    shape_case{"no_worker_awake_until_requests_wait", {16, 8, 4, 0}},
+    testing::Values(shape_case{"one_slot_one_worker", {1, 1, 1, 1, 0}},
+                    shape_case{"two_slots_more_workers", {2, 4, 1, 4, 0}},
+                    shape_case{"batches_larger_than_the_window", {3, 3, 5, 3, 0}},
+                    shape_case{"odd_window_and_batch", {7, 4, 3, 2, 0}},
+                    shape_case{"wide_window_many_workers_few_awake", {64, 16, 4, 1, 0}},
+                    shape_case{"wide_window_many_workers", {64, 16, 4, 16, 0}},
+                    shape_case{"no_worker_awake_until_requests_wait", {16, 8, 4, 0, 0}},
                     shape_case{"this_machine", read_ahead::for_this_machine()}),
     [](const testing::TestParamInfo<shape_case>& info) { return std::string(info.param.name); });
 
@@ -220,7 +220,7 @@ TEST(read_ahead, a_run_without_words_gives_the_closing_notes_only) {
     const library files;
     const words none(files, 0);
     const auto open = [&files](const std::string& name) { return files.open(name); };
-    const auto ahead = run([&](listing& list) { ASSERT_TRUE(list_ahead(list, {4, 2, 1, 2}, none.source(), open)); });
+    const auto ahead = run([&](listing& list) { ASSERT_EQ(list_ahead(list, {4, 2, 1, 2, 0}, none.source(), open).how, ahead_end::listed); });
     EXPECT_EQ(ahead.steps, (std::vector<output_step>{{"", "tunepeek: the last note\n"}}));
 }
 
