@@ -10,8 +10,9 @@
 
 namespace tunepeek {
 
-read_ahead::shape read_ahead::for_this_machine() {
-    const unsigned processors = usable_processors();
+read_ahead::shape read_ahead::for_this_machine() { return for_processors(usable_processors()); }
+
+read_ahead::shape read_ahead::for_processors(unsigned processors) {
     shape how{};
     // A share, a stick or a disk answers many requests at once far faster
     // than one after another; 64 in flight is what most want at the most.

@@ -42,6 +42,8 @@ public:
 
     // What suits this machine (platform/threads.hpp).
     static shape for_this_machine();
+    // What suits a machine of `processors` (at least 1).
+    static shape for_processors(unsigned processors);
 
     // `prepare` runs on each worker as it starts, so that what a worker
     // holds it holds from then on (false: it cannot make entries, and ends);

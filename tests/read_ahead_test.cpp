@@ -216,6 +216,51 @@ INSTANTIATE_TEST_SUITE_P(
                     shape_case{"this_machine", read_ahead::for_this_machine()}),
     [](const testing::TestParamInfo<shape_case>& info) { return std::string(info.param.name); });
 
+// A run that switches on a slow open, its first file in hand, and lists
+// the rest one by one once reading ahead gives them back: what one by one
+// lists, nothing lost or repeated. How reading ahead ended.
+template <typename Opener>
+ahead_end expect_switch_as_one_by_one(Opener open) {
+    const library files;
+    const words run_words(files, 40);
+    const auto open_here = [&files](const std::string& name) { return files.open(name); };
+    const auto one_by_one = run([&](listing& list) { list_one_by_one(list, run_words.source(), open_here); });
+    ahead_end ended{};
+    const auto switched = run([&](listing& list) {
+        auto source = run_words.source();
+        file_word first;
+        ASSERT_TRUE(source(first));
+        list.notes(first.notes);
+        auto file = open(first.name);
+        const auto list_in_hand = [&] { list.entry(first.name, first.verbose, file ? &*file : nullptr); };
+        ended = list_ahead(list, {16, 8, 4, 2, 1'000'000}, source, open, {true, 0}, list_in_hand);
+        if (ended.how == ahead_end::back_to_one_by_one) list_one_by_one(list, source, open);
+    });
+    EXPECT_EQ(switched.steps, one_by_one.steps);
+    EXPECT_EQ(switched.totals.files, one_by_one.totals.files);
+    EXPECT_EQ(switched.totals.bytes, one_by_one.totals.bytes);
+    return ended;
+}
+
+TEST(read_ahead, a_switch_that_finds_no_request_waiting_goes_back_to_one_by_one) {
+    const library files;
+    const ahead_end ended = expect_switch_as_one_by_one([&files](const std::string& name) { return files.open(name); });
+    EXPECT_EQ(ended.how, ahead_end::back_to_one_by_one);
+    // Within the window's files, of the run's 480.
+    EXPECT_LE(ended.files_listed, 1u + 16);
+}
+
+TEST(read_ahead, a_switch_whose_requests_wait_reads_ahead_to_the_end) {
+    const library files;
+    const ahead_end ended = expect_switch_as_one_by_one([&files](const std::string& name) -> std::optional<waiting_file> {
+        waiting_file::wait();
+        auto file = files.open(name);
+        if (!file) return std::nullopt;
+        return waiting_file(std::move(*file));
+    });
+    EXPECT_EQ(ended.how, ahead_end::listed);
+}
+
 TEST(read_ahead, a_run_without_words_gives_the_closing_notes_only) {
     const library files;
     const words none(files, 0);
