@@ -107,7 +107,11 @@ void list_words(listing& list, file_words& words) {
             const int slow_with_this = watch.slow_requests > 0 ? slow_in_a_row + 1 : 0;
             if (policy.reads_ahead(listed, slow_with_this, false_switches)) {
                 slow_in_a_row = slow_with_this;
-                const auto list_in_hand = [&] { list.entry(word.name, word.verbose, file ? &*file : nullptr); };
+                // Closed once listed: a share answers its close too.
+                const auto list_in_hand = [&] {
+                    list.entry(word.name, word.verbose, file ? &*file : nullptr);
+                    file.reset();
+                };
                 ended = list_ahead(list, shape, next_file, open, {true, listed}, list_in_hand);
             } else {
                 if (file) {
