@@ -206,7 +206,7 @@ TEST(read_ahead_policy, a_shortage_halves_the_bound) {
 TEST(read_ahead_policy, successes_bring_the_bound_back) {
     const ahead_policy& policy = fifteen_processors;
     flight_bound bound = ahead_policy::after_shortage({64, 0});
-    // One more for as many files as the bound, made without a shortage.
+    // One more for every eighth of the bound in files made without a shortage.
     std::uint64_t files = 0;
     while (bound.most < 64 && files < 100'000) {
         const flight_bound before = bound;
@@ -216,14 +216,16 @@ TEST(read_ahead_policy, successes_bring_the_bound_back) {
     }
     EXPECT_EQ(bound.most, 64u);
     std::uint64_t expected = 0;
-    for (unsigned most = 32; most < 64; ++most) expected += most;
+    for (unsigned most = 32; most < 64; ++most) expected += most / 8;
     EXPECT_EQ(files, expected);
     // Never past where it began.
     for (int i = 0; i < 1000; ++i) bound = policy.after_file(bound);
     EXPECT_EQ(bound.most, 64u);
     // A shortage in between halves it again and starts the count anew.
-    bound = policy.after_file(ahead_policy::after_shortage(policy.after_file({10, 0})));
-    EXPECT_EQ(bound, (flight_bound{5, 1}));
+    bound = policy.after_file(ahead_policy::after_shortage(policy.after_file({40, 0})));
+    EXPECT_EQ(bound, (flight_bound{20, 1}));
+    // A small bound grows by one a file.
+    EXPECT_EQ(policy.after_file({3, 0}), (flight_bound{4, 0}));
 }
 
 TEST(read_ahead_policy, never_more_awake_than_allowed) {
