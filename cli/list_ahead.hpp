@@ -43,7 +43,7 @@ struct ahead_end {
 // in the same order, while workers make the entries ahead (read_ahead).
 // `list_in_hand()`, when given, lists the file the run was on when it
 // switched (its word taken, its file open), once the workers have their
-// first words. A run that read ahead on a slow request goes back to one by
+// first words, and tells whether its requests waited (request_watch). A run that read ahead on a slow request goes back to one by
 // one when its requests no longer wait (ahead_policy::back_to_one_by_one).
 template <typename Files, typename Opener, typename InHand = std::nullptr_t>
 ahead_end list_ahead(listing& list, read_ahead::shape how, Files&& next_file, Opener open, ahead_start start = {},
@@ -65,7 +65,8 @@ ahead_end list_ahead(listing& list, read_ahead::shape how, Files&& next_file, Op
     std::size_t files = start.files_listed;
     const auto in_hand = [&] {
         if constexpr (!std::is_null_pointer_v<InHand>) {
-            list_in_hand();
+            const bool waited = list_in_hand();
+            ahead.note_wait(waited);
             ++files;
         }
     };

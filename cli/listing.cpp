@@ -84,8 +84,8 @@ void list_words(listing& list, file_words& words) {
     // before its file is read, that file listed here meanwhile), or after
     // the first files from the cache. On a busy processor another task now
     // and then holds up a cached open as long as a share's: such a switch
-    // finds no request waiting after it, and returns to one by one after a
-    // few files; from then on, the policy asks for two files in a row.
+    // finds no request waiting after it, and returns to one by one; from
+    // then on, the policy asks for more slow files in a row.
     const read_ahead::shape shape = read_ahead_shape();
     const ahead_policy policy(shape);
     int slow_in_a_row = 0;
@@ -104,25 +104,31 @@ void list_words(listing& list, file_words& words) {
             list.notes(word.notes);
             request_watch watch;
             auto file = watch([&] { return open(word.name); });
-            const int slow_with_this = watch.slow_requests > 0 ? slow_in_a_row + 1 : 0;
-            if (policy.reads_ahead(listed, slow_with_this, false_switches)) {
-                slow_in_a_row = slow_with_this;
-                // Closed once listed: a share answers its close too.
-                const auto list_in_hand = [&] {
-                    list.entry(word.name, word.verbose, file ? &*file : nullptr);
-                    file.reset();
-                };
-                ended = list_ahead(list, shape, next_file, open, {true, listed}, list_in_hand);
-            } else {
+            // Its reads watched too; closed once listed (a share answers a close too).
+            const auto list_watched = [&] {
                 if (file) {
                     watched_file watched(*file, watch);
                     list.entry(word.name, word.verbose, &watched);
                 } else {
                     list.entry(word.name, word.verbose, nullptr);
                 }
+                file.reset();
+            };
+            const int slow_with_this = watch.slow_requests > 0 ? slow_in_a_row + 1 : 0;
+            if (!policy.reads_ahead(listed, slow_with_this, false_switches)) {
+                list_watched();
                 slow_in_a_row = watch.slow_requests > 0 ? slow_in_a_row + 1 : 0;
                 continue;
             }
+            // A slow open: the workers begin on the next files while this
+            // one is listed here. When its reads did not wait, a busy
+            // machine held up a cached open, and the switch ends at once.
+            slow_in_a_row = slow_with_this;
+            const auto list_in_hand = [&] {
+                list_watched();
+                return watch.waited();
+            };
+            ended = list_ahead(list, shape, next_file, open, {true, listed}, list_in_hand);
         }
         if (ended.how == ahead_end::listed) return;
         if (ended.how == ahead_end::not_started) break;

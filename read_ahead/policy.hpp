@@ -53,9 +53,10 @@ public:
     // the cache where a worker may be awake then. After a switch that
     // found no request waiting (`false_switches`: on a busy processor
     // another task now and then holds up a cached open as long), one slow
-    // file is no signal: two in a row are, which a busy machine seldom gives.
+    // file is no signal: two in a row are, after two such switches three,
+    // which a busy machine seldom gives and a share gives at once.
     constexpr bool reads_ahead(std::size_t files_listed, int slow_in_a_row, int false_switches) const {
-        return slow_in_a_row >= (false_switches == 0 ? 1 : 2) || from_cache(files_listed);
+        return slow_in_a_row >= 1 + std::min(false_switches, 2) || from_cache(files_listed);
     }
     // Whether a run that read ahead on a slow request goes back to one by
     // one: its requests no longer wait, and from the cache it would not

@@ -192,8 +192,23 @@ void read_ahead::work() {
 
 void read_ahead::wait_until_made(std::uint64_t index) {
     if (ring_.is_made(index)) return;
-    // The workers awake have not kept ahead: one more may help.
-    add_worker();
+    // The workers awake have not kept ahead: this thread makes its file
+    // itself, and one more worker may help. Made first: after a switch
+    // on one slow request its wait tells at once whether requests wait,
+    // before workers are started for them. Going back to one by one, the
+    // file is listed so, not recorded.
+    std::uint64_t claimed = 0;
+    if (ring_.claim_one(index, false, claimed)) {
+        if (taking_words_) {
+            make_here(claimed);
+            add_worker();
+        } else {
+            ring_.at(claimed).record.complete = false;
+            ring_.made_here(claimed);
+        }
+        return;
+    }
+    if (taking_words_) add_worker();
     // While a worker has the due file, this thread makes the next one no
     // worker has taken, where the policy lets it.
     // A cached file takes a worker microseconds: waiting for it without
@@ -205,7 +220,6 @@ void read_ahead::wait_until_made(std::uint64_t index) {
         std::chrono::steady_clock::now() + std::chrono::microseconds(ahead_policy::may_help(now) ? 50 : 0);
     while (!ring_.is_made(index)) {
         now.wait_score = wait_score_.load();
-        std::uint64_t claimed = 0;
         if (ring_.claim_one(index, ahead_policy::may_help(now), claimed)) {
             make_here(claimed);
             continue;

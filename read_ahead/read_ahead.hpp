@@ -67,7 +67,9 @@ public:
     // stop_taking_words() was called. Valid until the next call.
     listed_word* next();
     // No more words are taken from the source: those taken are given, the
-    // rest stay there.
+    // rest stay there. No worker is added from now on, and a word no
+    // worker has claimed is given without a record, for the caller to list
+    // one by one.
     void stop_taking_words() { taking_words_ = false; }
     bool words_ended() const { return words_ended_; }
     // The diagnostics given after the last word, once next() gave nullptr.
@@ -79,6 +81,10 @@ public:
     // that it may try once more as one by one.
     void hold_workers();
 
+    // Counts a file listed elsewhere (the file in hand at the switch) that
+    // waited or not, as the workers count theirs.
+    void note_wait(bool waited);
+
     const ahead_policy& policy() const { return policy_; }
     ahead_counters counters() const;
 
@@ -89,7 +95,6 @@ private:
     bool make_watched(listed_word& entry);
     void make_on_worker(std::uint64_t index);
     void make_here(std::uint64_t index);
-    void note_wait(bool waited);
     void note_bound(bool short_of_resources);
     void wait_until_made(std::uint64_t index);
     bool requests_wait() const { return wait_score_.load() >= ahead_policy::waits_seen; }

@@ -96,9 +96,12 @@ TEST(read_ahead_policy, a_slow_request_switches_to_reading_ahead) {
         EXPECT_TRUE(policy.reads_ahead(0, 1, 0));
         EXPECT_FALSE(policy.reads_ahead(0, 0, 0));
         // After a switch that found no request waiting, one slow file is
-        // no signal; two in a row are.
+        // no signal; two in a row are; after two such switches, three.
         EXPECT_FALSE(policy.reads_ahead(3, 1, 1));
         EXPECT_TRUE(policy.reads_ahead(3, 2, 1));
+        EXPECT_FALSE(policy.reads_ahead(3, 2, 2));
+        EXPECT_TRUE(policy.reads_ahead(3, 3, 2));
+        EXPECT_TRUE(policy.reads_ahead(3, 3, 50));
     }
 }
 

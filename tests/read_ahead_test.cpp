@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
 // the rest one by one once reading ahead gives them back: what one by one
 // lists, nothing lost or repeated. How reading ahead ended.
 template <typename Opener>
-ahead_end expect_switch_as_one_by_one(Opener open) {
+ahead_end expect_switch_as_one_by_one(Opener open, bool in_hand_waited) {
     const library files;
     const words run_words(files, 40);
     const auto open_here = [&files](const std::string& name) { return files.open(name); };
@@ -232,7 +232,10 @@ ahead_end expect_switch_as_one_by_one(Opener open) {
         ASSERT_TRUE(source(first));
         list.notes(first.notes);
         auto file = open(first.name);
-        const auto list_in_hand = [&] { list.entry(first.name, first.verbose, file ? &*file : nullptr); };
+        const auto list_in_hand = [&] {
+            list.entry(first.name, first.verbose, file ? &*file : nullptr);
+            return in_hand_waited;
+        };
         ended = list_ahead(list, {16, 8, 4, 2, 1'000'000}, source, open, {true, 0}, list_in_hand);
         if (ended.how == ahead_end::back_to_one_by_one) list_one_by_one(list, source, open);
     });
@@ -244,7 +247,8 @@ ahead_end expect_switch_as_one_by_one(Opener open) {
 
 TEST(read_ahead, a_switch_that_finds_no_request_waiting_goes_back_to_one_by_one) {
     const library files;
-    const ahead_end ended = expect_switch_as_one_by_one([&files](const std::string& name) { return files.open(name); });
+    const ahead_end ended =
+        expect_switch_as_one_by_one([&files](const std::string& name) { return files.open(name); }, false);
     EXPECT_EQ(ended.how, ahead_end::back_to_one_by_one);
     // Within the window's files, of the run's 480.
     EXPECT_LE(ended.files_listed, 1u + 16);
@@ -257,7 +261,7 @@ TEST(read_ahead, a_switch_whose_requests_wait_reads_ahead_to_the_end) {
         auto file = files.open(name);
         if (!file) return std::nullopt;
         return waiting_file(std::move(*file));
-    });
+    }, true);
     EXPECT_EQ(ended.how, ahead_end::listed);
 }
 
