@@ -265,6 +265,39 @@ TEST(read_ahead, a_switch_whose_requests_wait_reads_ahead_to_the_end) {
     EXPECT_EQ(ended.how, ahead_end::listed);
 }
 
+// Requests that wait, and one that fails for want of a resource: the bound
+// halves, and the workers over it claim nothing, so that the file short of
+// the resource is the only one given back without its record.
+TEST(read_ahead, after_a_shortage_no_file_comes_back_for_the_bound_alone) {
+    constexpr int count = 300;
+    constexpr int short_at = 20;
+    int next_word = 0;
+    const auto words = [&next_word](listed_word& into) {
+        if (next_word == count) return false;
+        into.word.name = std::to_string(next_word++);
+        return true;
+    };
+    const auto make = [](listed_word& word, request_watch& watch) {
+        for (int request = 0; request < 2; ++request) watch([] {
+            waiting_file::wait();
+            return true;
+        });
+        word.record.complete = true;
+        if (word.word.name == std::to_string(short_at)) watch.short_of_resources = true;
+    };
+    read_ahead ahead({64, 16, 4, 4, 0}, words, make, [] { return true; }, [] {});
+    ASSERT_TRUE(ahead.start(true));
+    std::vector<std::string> without_record;
+    int given = 0;
+    while (const listed_word* next = ahead.next()) {
+        EXPECT_EQ(next->word.name, std::to_string(given));
+        ++given;
+        if (!next->record.complete) without_record.push_back(next->word.name);
+    }
+    EXPECT_EQ(given, count);
+    EXPECT_EQ(without_record, std::vector<std::string>{std::to_string(short_at)});
+}
+
 TEST(read_ahead, a_run_without_words_gives_the_closing_notes_only) {
     const library files;
     const words none(files, 0);
