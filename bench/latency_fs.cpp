@@ -1,7 +1,10 @@
 // A file system that stands in for slow storage (a network share, an SD
 // card, a USB stick): it passes a folder through read-only and answers every
 // request after a delay, counting the requests in flight.
-//   latency_fs <folder> <mount point> <delay in microseconds> [FUSE options]
+//   latency_fs <folder> <mount point> <delay in microseconds> [--eagain=<list>] [FUSE options]
+// With --eagain, every read of the files named in <list> (one a line,
+// relative to the folder) answers EAGAIN after the delay, as a system short
+// of a resource for the moment does.
 // It runs in the foreground with as many threads as requests come, so that
 // the delay is the storage's, not a queue's. The kernel keeps names and
 // attributes (as a network client does), not data: every open reads anew.
@@ -30,7 +33,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +47,7 @@ constexpr const char* stats_path = "/.in-flight";
 
 int source_folder = -1;
 std::chrono::microseconds delay{0};
+std::set<std::string> refused;  // whose reads answer EAGAIN
 
 // The requests in flight over time, since the last read of the stats file.
 class in_flight_count {
@@ -169,6 +175,8 @@ int on_open(const char* path, fuse_file_info* file) {
     const int fd = ::openat(source_folder, inside(path), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return -errno;
     file->fh = static_cast<uint64_t>(fd);
+    // Past the page cache, so that the program gets the read's own answer.
+    if (refused.count(inside(path)) > 0) file->direct_io = 1;
     return 0;
 }
 
@@ -180,6 +188,7 @@ int on_read(const char* path, char* buffer, size_t size, off_t offset, fuse_file
         return static_cast<int>(length);
     }
     const request wait;
+    if (refused.count(inside(path)) > 0) return -EAGAIN;
     const ssize_t got = ::pread(static_cast<int>(file->fh), buffer, size, offset);
     return got < 0 ? -errno : static_cast<int>(got);
 }
@@ -249,8 +258,20 @@ fuse_operations operations() {
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fputs("usage: latency_fs <folder> <mount point> <delay in microseconds> [FUSE options]\n", stderr);
+        std::fputs("usage: latency_fs <folder> <mount point> <delay in microseconds> [--eagain=<list>] [FUSE options]\n",
+                   stderr);
         return 2;
+    }
+    int first_fuse_option = 4;
+    if (argc > 4 && std::strncmp(argv[4], "--eagain=", 9) == 0) {
+        std::ifstream list(argv[4] + 9);
+        if (!list) {
+            std::perror(argv[4] + 9);
+            return 1;
+        }
+        for (std::string name; std::getline(list, name);)
+            if (!name.empty()) refused.insert(name);
+        first_fuse_option = 5;
     }
     source_folder = ::open(argv[1], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (source_folder < 0) {
@@ -264,7 +285,7 @@ int main(int argc, char** argv) {
     // (the library's default is at most 10) and none ended while idle.
     std::vector<char*> arguments{argv[0], argv[2], const_cast<char*>("-f"), const_cast<char*>("-o"),
                                  const_cast<char*>("ro,default_permissions,max_threads=1024,max_idle_threads=1024")};
-    for (int i = 4; i < argc; ++i) arguments.push_back(argv[i]);
+    for (int i = first_fuse_option; i < argc; ++i) arguments.push_back(argv[i]);
     arguments.push_back(nullptr);
     const fuse_operations ops = operations();
     return fuse_main(static_cast<int>(arguments.size()) - 1, arguments.data(), &ops, nullptr);

@@ -15,6 +15,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -237,6 +238,39 @@ settings parse(int argc, char** argv) {
     return s;
 }
 
+// 10,000 warm files on one processor that a busy process shares, against
+// the build that lists one file after another: another task now and then
+// holds up a cached open as long as a share's, and a switch to reading
+// ahead that finds no request waiting must cost little.
+void busy_processor_row(const settings& s, const names& library, const cpu_set_t& one) {
+    constexpr int count = 10000;
+    const names files(library.begin(), library.begin() + count);
+    const auto [quoted, plain] = lists(s, library, count);
+    touch(s.corpus, files);
+    const pid_t busy = start({"sh", "-c", "while :; do :; done"}, "/", "/dev/null", &one);
+    if (busy < 0) fail("cannot start the busy process");
+    const std::vector<names> commands{{tunepeek_binary(), "@" + quoted}, {ONE_BY_ONE_BINARY, "@" + quoted}};
+    const int rounds = 2 * s.rounds + 1;
+    const auto runs = rotating_rounds(commands, rounds, [&](const names& command) {
+        const run_result r = run(command, s.corpus, "/dev/null", &one);
+        if (!r.ok) {
+            ::kill(busy, SIGKILL);
+            fail("a timed run failed: " + command.front());
+        }
+        return r;
+    });
+    ::kill(busy, SIGKILL);
+    ::waitpid(busy, nullptr, 0);
+    const double speed = median_time_ratio(runs[1], runs[0]);
+    const auto files_per_second = [&](std::size_t command) {
+        return median_of(runs[command], [&](const run_result& r) { return count / r.seconds; });
+    };
+    std::printf("\n10,000 warm files on one processor shared with a busy process, %d rounds: tunepeek %s files/s,"
+                " the one-by-one build %s; %.2f of its speed (target at least 0.95: %s)\n",
+                rounds, thousands(files_per_second(0)).c_str(), thousands(files_per_second(1)).c_str(), speed,
+                verdict(speed >= 0.95));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -317,6 +351,7 @@ int main(int argc, char** argv) {
             std::printf("\ncoordination system calls per file: not measured (perf and its system call tracepoints "
                         "are needed)\n");
     }
+    if (!s.short_only && (s.only == 0 || s.only == 10000)) busy_processor_row(s, library, one);
     if (s.only != 0) return 0;
     if (!s.short_only)
         std::printf("\ndevice bytes per cold file, at most: %.1f KiB (target at most 20: %s)\n", worst_cold_kib,

@@ -56,14 +56,8 @@ namespace {
 #ifdef TUNEPEEK_ALWAYS_READ_AHEAD
 // The tests' build: every run reads ahead from its first file, through a
 // window so small that it wraps, fills and waits.
-constexpr std::size_t first_one_by_one = 0;
-read_ahead::shape read_ahead_shape() { return {3, 3, 2, 2}; }
+read_ahead::shape read_ahead_shape() { return {3, 3, 2, 2, 0}; }
 #else
-// A run begins one by one, until a request waits: for its first files
-// the threads' start costs more than they save (measured: 100 cached files
-// took 1.1 to 1.3 times as long with workers from the 16th to the 64th
-// file as one by one; 300 files 0.7 to 0.86 times).
-constexpr std::size_t first_one_by_one = 128;
 read_ahead::shape read_ahead_shape() { return read_ahead::for_this_machine(); }
 #endif
 #endif
@@ -71,7 +65,12 @@ read_ahead::shape read_ahead_shape() { return read_ahead::for_this_machine(); }
 }  // namespace
 
 void list_words(listing& list, file_words& words) {
-    const auto next_file = [&words](file_word& word) { return words.next(word); };
+    std::size_t words_taken = 0;
+    const auto next_file = [&words, &words_taken](file_word& word) {
+        if (!words.next(word)) return false;
+        ++words_taken;
+        return true;
+    };
     // A name that the platform has no memory to open with (Windows asks for
     // some) cannot be opened, as one that the system refuses for want of it.
     const auto open = [](const std::string& name) {
@@ -88,28 +87,63 @@ void list_words(listing& list, file_words& words) {
         return open(name);
     };
 #ifdef TUNEPEEK_READ_AHEAD
-    // The requests wait when the opens of two files in a row were slow. One
-    // alone is no signal: on a busy processor another task now and then
-    // holds up a cached open as long (10,000 cached files on one processor:
-    // 1 run in 6 started workers on one slow open, and took 15 % longer).
-    // Where no worker is awake while the files come from the cache (one
-    // processor), the run stays one by one until then: making each entry
-    // into a record on this thread only costs a copy (0.91 to 0.95 times
-    // the floor's files/s that way, 0.98 to 1.05 one by one).
+    // One by one, each file's requests watched, until the policy reads
+    // ahead: from the first slow request (an open that waits reads ahead
+    // before its file is read, that file listed here meanwhile), or after
+    // the first files from the cache. On a busy processor another task now
+    // and then holds up a cached open as long as a share's: such a switch
+    // finds no request waiting after it, and returns to one by one; from
+    // then on, the policy asks for more slow files in a row.
     const read_ahead::shape shape = read_ahead_shape();
-    request_watch watch;
-    std::size_t files = 0;
-    int slow_opens_in_a_row = 0;
-    const auto watched_open = [&watch, &open_here](const std::string& name) {
-        return watch([&] { return open_here(name); });
-    };
-    const auto ahead_pays = [&] {
-        slow_opens_in_a_row = watch.slow_requests > 0 ? slow_opens_in_a_row + 1 : 0;
-        watch.slow_requests = 0;
-        return slow_opens_in_a_row >= 2 || (++files >= first_one_by_one && shape.awake_when_cached > 0);
-    };
-    if (first_one_by_one > 0 && !list_one_by_one(list, next_file, watched_open, ahead_pays)) return;
-    if (list_ahead(list, shape, next_file, open, slow_opens_in_a_row >= 2, &words)) return;
+    const ahead_policy policy(shape);
+    int slow_in_a_row = 0;
+    int false_switches = 0;
+    for (;;) {
+        const std::size_t listed = words_taken;
+        ahead_end ended{ahead_end::listed, listed};
+        if (policy.reads_ahead(listed, slow_in_a_row, false_switches)) {
+            ended = list_ahead(list, shape, next_file, open, {slow_in_a_row > 0, listed, &words});
+        } else {
+            file_word word;
+            if (!next_file(word)) {
+                list.notes(word.notes);
+                return;
+            }
+            list.notes(word.notes);
+            request_watch watch;
+            auto file = watch([&] { return open_here(word.name); });
+            // Its reads watched too; closed once listed (a share answers a close too).
+            const auto list_watched = [&] {
+                if (file) {
+                    watched_file watched(*file, watch);
+                    list.entry(word.name, word.verbose, &watched);
+                } else {
+                    list.entry(word.name, word.verbose, nullptr);
+                }
+                file.reset();
+            };
+            const int slow_with_this = watch.slow_requests > 0 ? slow_in_a_row + 1 : 0;
+            if (!policy.reads_ahead(listed, slow_with_this, false_switches)) {
+                list_watched();
+                slow_in_a_row = watch.slow_requests > 0 ? slow_in_a_row + 1 : 0;
+                continue;
+            }
+            // A slow open: the workers begin on the next files while this
+            // one is listed here. When its reads did not wait, a busy
+            // machine held up a cached open, and the switch ends at once.
+            slow_in_a_row = slow_with_this;
+            const auto list_in_hand = [&] {
+                list_watched();
+                return watch.waited();
+            };
+            ended = list_ahead(list, shape, next_file, open, {true, listed, &words}, list_in_hand);
+        }
+        if (ended.how == ahead_end::listed) return;
+        if (ended.how == ahead_end::not_started) break;
+        // Back to one by one: no request waited after the switch.
+        ++false_switches;
+        slow_in_a_row = 0;
+    }
 #endif
     list_one_by_one(list, next_file, open_here);
 }

@@ -21,7 +21,7 @@ add_executable(unit_tests
   code_pages_test.cpp
   ${PROJECT_SOURCE_DIR}/platform/windows/command_line.cpp)
 if(TUNEPEEK_READ_AHEAD)
-  target_sources(unit_tests PRIVATE read_ahead_test.cpp)
+  target_sources(unit_tests PRIVATE read_ahead_test.cpp read_ahead_policy_test.cpp)
 endif()
 target_link_libraries(unit_tests PRIVATE tunepeek_driver test_support GTest::gtest_main)
 gtest_discover_tests(unit_tests)

@@ -122,7 +122,7 @@ void expect_as_one_by_one(const read_ahead::shape& how, Opener open) {
     const words run_words(files, 40);
     const auto open_here = [&files](const std::string& name) { return files.open(name); };
     const auto one_by_one = run([&](listing& list) { list_one_by_one(list, run_words.source(), open_here); });
-    const auto ahead = run([&](listing& list) { ASSERT_TRUE(list_ahead(list, how, run_words.source(), open)); });
+    const auto ahead = run([&](listing& list) { ASSERT_EQ(list_ahead(list, how, run_words.source(), open).how, ahead_end::listed); });
     // Step by step: each sync where listing one by one synced.
     EXPECT_EQ(ahead.steps, one_by_one.steps);
     EXPECT_EQ(ahead.totals.files, one_by_one.totals.files);
@@ -206,21 +206,103 @@ TEST_P(read_ahead_shapes, list_as_one_by_one_does_while_descriptors_are_short) {
 
 INSTANTIATE_TEST_SUITE_P(
     windows_and_workers, read_ahead_shapes,
-    testing::Values(shape_case{"one_slot_one_worker", {1, 1, 1, 1}},
-                    shape_case{"two_slots_more_workers", {2, 4, 1, 4}},
-                    shape_case{"batches_larger_than_the_window", {3, 3, 5, 3}},
-                    shape_case{"odd_window_and_batch", {7, 4, 3, 2}},
-                    shape_case{"wide_window_many_workers_few_awake", {64, 16, 4, 1}},
-                    shape_case{"wide_window_many_workers", {64, 16, 4, 16}},
-                    shape_case{"no_worker_awake_until_requests_wait", {16, 8, 4, 0}},
+    testing::Values(shape_case{"one_slot_one_worker", {1, 1, 1, 1, 0}},
+                    shape_case{"two_slots_more_workers", {2, 4, 1, 4, 0}},
+                    shape_case{"batches_larger_than_the_window", {3, 3, 5, 3, 0}},
+                    shape_case{"odd_window_and_batch", {7, 4, 3, 2, 0}},
+                    shape_case{"wide_window_many_workers_few_awake", {64, 16, 4, 1, 0}},
+                    shape_case{"wide_window_many_workers", {64, 16, 4, 16, 0}},
+                    shape_case{"no_worker_awake_until_requests_wait", {16, 8, 4, 0, 0}},
                     shape_case{"this_machine", read_ahead::for_this_machine()}),
     [](const testing::TestParamInfo<shape_case>& info) { return std::string(info.param.name); });
+
+// A run that switches on a slow open, its first file in hand, and lists
+// the rest one by one once reading ahead gives them back: what one by one
+// lists, nothing lost or repeated. How reading ahead ended.
+template <typename Opener>
+ahead_end expect_switch_as_one_by_one(Opener open, bool in_hand_waited) {
+    const library files;
+    const words run_words(files, 40);
+    const auto open_here = [&files](const std::string& name) { return files.open(name); };
+    const auto one_by_one = run([&](listing& list) { list_one_by_one(list, run_words.source(), open_here); });
+    ahead_end ended{};
+    const auto switched = run([&](listing& list) {
+        auto source = run_words.source();
+        file_word first;
+        ASSERT_TRUE(source(first));
+        list.notes(first.notes);
+        auto file = open(first.name);
+        const auto list_in_hand = [&] {
+            list.entry(first.name, first.verbose, file ? &*file : nullptr);
+            return in_hand_waited;
+        };
+        ended = list_ahead(list, {16, 8, 4, 2, 1'000'000}, source, open, {true, 0}, list_in_hand);
+        if (ended.how == ahead_end::back_to_one_by_one) list_one_by_one(list, source, open);
+    });
+    EXPECT_EQ(switched.steps, one_by_one.steps);
+    EXPECT_EQ(switched.totals.files, one_by_one.totals.files);
+    EXPECT_EQ(switched.totals.bytes, one_by_one.totals.bytes);
+    return ended;
+}
+
+TEST(read_ahead, a_switch_that_finds_no_request_waiting_goes_back_to_one_by_one) {
+    const library files;
+    const ahead_end ended =
+        expect_switch_as_one_by_one([&files](const std::string& name) { return files.open(name); }, false);
+    EXPECT_EQ(ended.how, ahead_end::back_to_one_by_one);
+    // Within the window's files, of the run's 480.
+    EXPECT_LE(ended.files_listed, 1u + 16);
+}
+
+TEST(read_ahead, a_switch_whose_requests_wait_reads_ahead_to_the_end) {
+    const library files;
+    const ahead_end ended = expect_switch_as_one_by_one([&files](const std::string& name) -> std::optional<waiting_file> {
+        waiting_file::wait();
+        auto file = files.open(name);
+        if (!file) return std::nullopt;
+        return waiting_file(std::move(*file));
+    }, true);
+    EXPECT_EQ(ended.how, ahead_end::listed);
+}
+
+// Requests that wait, and one that fails for want of a resource: the bound
+// halves, and the workers over it claim nothing, so that the file short of
+// the resource is the only one given back without its record.
+TEST(read_ahead, after_a_shortage_no_file_comes_back_for_the_bound_alone) {
+    constexpr int count = 300;
+    constexpr int short_at = 20;
+    int next_word = 0;
+    const auto words = [&next_word](listed_word& into) {
+        if (next_word == count) return false;
+        into.word.name = std::to_string(next_word++);
+        return true;
+    };
+    const auto make = [](listed_word& word, request_watch& watch) {
+        for (int request = 0; request < 2; ++request) watch([] {
+            waiting_file::wait();
+            return true;
+        });
+        word.record.complete = true;
+        if (word.word.name == std::to_string(short_at)) watch.short_of_resources = true;
+    };
+    read_ahead ahead({64, 16, 4, 4, 0}, words, make, [] { return true; }, [] {});
+    ASSERT_TRUE(ahead.start(true));
+    std::vector<std::string> without_record;
+    int given = 0;
+    while (const listed_word* next = ahead.next()) {
+        EXPECT_EQ(next->word.name, std::to_string(given));
+        ++given;
+        if (!next->record.complete) without_record.push_back(next->word.name);
+    }
+    EXPECT_EQ(given, count);
+    EXPECT_EQ(without_record, std::vector<std::string>{std::to_string(short_at)});
+}
 
 TEST(read_ahead, a_run_without_words_gives_the_closing_notes_only) {
     const library files;
     const words none(files, 0);
     const auto open = [&files](const std::string& name) { return files.open(name); };
-    const auto ahead = run([&](listing& list) { ASSERT_TRUE(list_ahead(list, {4, 2, 1, 2}, none.source(), open)); });
+    const auto ahead = run([&](listing& list) { ASSERT_EQ(list_ahead(list, {4, 2, 1, 2, 0}, none.source(), open).how, ahead_end::listed); });
     EXPECT_EQ(ahead.steps, (std::vector<output_step>{{"", "tunepeek: the last note\n"}}));
 }
 
