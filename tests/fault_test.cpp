@@ -627,8 +627,9 @@ protected:
     }
 };
 
-// Up to eight files are listed one by one: the same allocations in the same
-// order at every run, so every one of them is refused once.
+// Listed one by one (the program, whose opens here come from the cache):
+// the same allocations in the same order at every run, so every one of them
+// is refused once.
 TEST_F(allocation_scan, one_by_one_no_refused_allocation_ends_a_run_by_a_signal) {
     if (launcher::reads_every_run_ahead()) GTEST_SKIP() << "this build reads every run ahead: the test below";
     if (on_windows()) GTEST_SKIP() << "a run under Wine takes too long to scan them all: the Windows case below";
@@ -643,9 +644,11 @@ TEST_F(allocation_scan, one_by_one_no_refused_allocation_ends_a_run_by_a_signal)
     for (const auto& c : cases) scan(c, allocations(c.args) + 2);
 }
 
-// More than eight files are read ahead: the threads take their memory in an
-// order that varies from run to run, so the K-th allocation is a different
-// one each time. Each K up to the most any of a few runs made is refused once.
+// Read ahead (in the build that reads every run ahead, the read_ahead.
+// copy of this test; the program reads these cached files one by one): the
+// threads take their memory in an order that varies from run to run, so the
+// K-th allocation is a different one each time. Each K up to the most any of
+// a few runs made is refused once.
 TEST_F(allocation_scan, reading_ahead_no_refused_allocation_ends_a_run_by_a_signal) {
     if (on_windows()) GTEST_SKIP() << "a run under Wine takes too long to scan them all: the Windows case below";
     const std::vector<std::string> many(12, long_name);
