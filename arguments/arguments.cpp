@@ -7,6 +7,8 @@
 #include "platform/input_file.hpp"
 #include "arguments/patterns.hpp"
 #include "report/memory.hpp"
+#include "words/file_word.hpp"
+#include "words/utf16.hpp"
 
 namespace tunepeek {
 
@@ -48,6 +50,7 @@ bool argument_words::copied(std::string_view text, std::string& word) {
 }
 
 bool argument_words::next(std::string& word) {
+    line_or_words_ = false;
     for (;;) {
         if (next_match_ < matches_.size()) {
             if (next_match(word)) return true;
@@ -225,6 +228,10 @@ bool argument_words::next_word_of(word_source& source) {
             const bool cut = source.lines->ran_to_end() &&
                              (source.end == text_end::zero_byte || source.lost != text_file::reopening::reopened);
             if (taken == step::whole_line) {
+                if (!cut && rides_with_its_open(source, source.word)) {
+                    line_or_words_ = true;
+                    break;
+                }
                 if (!cut && names_entry(source, source.word)) break;
                 source.lines->split_line();
                 continue;
@@ -262,6 +269,23 @@ bool argument_words::names_something(const response_word& word) {
     if (!is_pattern(pattern.pattern())) return kind_of(word.text) != entry_kind::missing;
     name_list names{name_list_storage};
     return add_matching_names(pattern.pattern(), names) && names.size() != 0;
+}
+
+// Whether a line is left to the open of its file, not looked up now: where
+// names hold blanks, a line of plain names (no quote, no pattern, no "@"
+// word, no option) read as it stands (UTF-8, or a list read byte for byte).
+bool argument_words::rides_with_its_open(const word_source& source, const response_word& line) {
+    if (!response_rules_.names_hold_white_space || line.text.find_first_of("\"'") != std::string::npos) return false;
+    const bool read_as_it_stands = !source.text || source.text->encoding() != response_encoding::unmarked ||
+                                   response_rules_.read_unmarked_word == nullptr || is_wtf8(line.text);
+    if (!read_as_it_stands) return false;
+    response_word unquoted{line.text, std::vector<std::uint8_t>(line.text.size(), 0)};
+    apply_platform_wildcards(unquoted.text, unquoted.quoted);
+    if (is_pattern(unquoted.pattern())) return false;
+    std::size_t position = 0;
+    for (auto word = next_plain_word(line.text, position); !word.empty(); word = next_plain_word(line.text, position))
+        if (word.starts_with('@') || is_option(word)) return false;
+    return true;
 }
 
 // Whether a line taken whole names an entry, in the reading of its list:

@@ -36,6 +36,11 @@ public:
     // Whether the command line holds a word, before any is taken (a
     // response file or pattern may still give none).
     bool holds_word() const { return argc_ > 1 || tunepeek::holds_word(command_line_); }
+    // Whether the word next() gave last is a whole line of a response file
+    // that was not looked up: its words are plain names (no quote, pattern,
+    // "@" word or option), to be listed in its place where it names nothing,
+    // so that on slow storage the look-up rides with the file's own open.
+    bool last_is_line_or_words() const { return line_or_words_; }
     // Gives up the descriptors that the response files being read hold,
     // those that are regular files, each opened again for its next piece:
     // true when it freed any. For the open of a file that found none free.
@@ -84,6 +89,7 @@ private:
     bool expand(response_word& word);
     bool next_word_of(word_source& source);
     bool names_entry(const word_source& source, response_word& line);
+    bool rides_with_its_open(const word_source& source, const response_word& line);
     void read_unmarked_word(const word_source& source, response_word& word);
     bool names_something(const response_word& word) override;
     bool enter_response_file(const std::string& word);
@@ -104,6 +110,7 @@ private:
     std::vector<word_source> nested_;    // the texts being read, outermost first
     name_list matches_{name_list_storage};    // names of the pattern being handed out
     response_word taken_;                // the word last taken from a text
+    bool line_or_words_ = false;         // the word given last is such a line (last_is_line_or_words)
     std::size_t next_match_ = 0;
     std::function<void()> free_descriptor_;
 };

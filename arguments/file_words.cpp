@@ -14,10 +14,12 @@ bool file_words::take_first(sink& err) {
     append(err, notes_.text);
     notes_.text.clear();
     if (!any) return false;
-    if (is_option(word_))
+    if (is_option(word_)) {
         verbose_ = true;
-    else
+    } else {
         first_file_ = std::move(word_);
+        first_is_line_or_words_ = source_.last_is_line_or_words();
+    }
     return true;
 }
 
@@ -25,6 +27,7 @@ bool file_words::next(file_word& into) {
     if (first_file_) {
         into.name.swap(*first_file_);
         first_file_.reset();
+        into.or_its_words = first_is_line_or_words_;
         into.notes.clear();
         into.verbose = verbose_;
         return true;
@@ -42,6 +45,7 @@ bool file_words::next(file_word& into) {
         if (!any) return false;
         into.name.swap(word_);
         into.verbose = verbose_;
+        into.or_its_words = source_.last_is_line_or_words();
         return true;
     }
 }

@@ -11,9 +11,6 @@
 
 namespace tunepeek {
 
-// The one option: only these two bytes; -V, -vv or a lone "-" name files.
-inline bool is_option(std::string_view word) { return word == "-v"; }
-
 // The files to list, in order, from the argument words: each option is
 // taken where it stands and sets `verbose` for the files after it; each
 // file comes with the words' diagnostics given since the file before it,
@@ -48,6 +45,7 @@ private:
     // The first word waits apart, so that taking it costs no memory before
     // the frame buffer is had (a short word lives inside its string).
     std::optional<std::string> first_file_;
+    bool first_is_line_or_words_ = false;
     std::string word_;  // the word being taken; its room serves the next
     bool verbose_ = false;
 };

@@ -56,7 +56,8 @@ ahead_end list_ahead(listing& list, read_ahead::shape how, Files&& next_file, Op
     const auto make = [&open, &list](listed_word& word, request_watch& watch) {
         word.record.clear();
         auto file = watch([&] { return open(word.word.name); });
-        if (watch.short_of_resources) {
+        // A line that names nothing is taken apart by the report's thread.
+        if (watch.short_of_resources || (!file && word.word.or_its_words && open_found_nothing())) {
             word.record.complete = false;
         } else if (!file) {
             make_entry(word, nullptr, list.output);
@@ -125,7 +126,9 @@ ahead_end list_ahead(listing& list, read_ahead::shape how, Files&& next_file, Op
             list.replay(next->record);
         } else {
             auto file = open_here(word.name);
-            list.entry(word.name, word.verbose, file ? &*file : nullptr);
+            const bool missing = !file && word.or_its_words && open_found_nothing();
+            if (!list_words_of_line(list, word, missing, open_here))
+                list.entry(word.name, word.verbose, file ? &*file : nullptr);
         }
         ++files;
         if (taking && start.requests_wait && ahead.policy().back_to_one_by_one(files, ahead.counters())) {

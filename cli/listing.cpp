@@ -112,12 +112,13 @@ void list_words(listing& list, file_words& words) {
             list.notes(word.notes);
             request_watch watch;
             auto file = watch([&] { return open_here(word.name); });
+            const bool missing = !file && word.or_its_words && open_found_nothing();
             // Its reads watched too; closed once listed (a share answers a close too).
             const auto list_watched = [&] {
                 if (file) {
                     watched_file watched(*file, watch);
                     list.entry(word.name, word.verbose, &watched);
-                } else {
+                } else if (!list_words_of_line(list, word, missing, open_here)) {
                     list.entry(word.name, word.verbose, nullptr);
                 }
                 file.reset();

@@ -8,10 +8,12 @@
 #include "cli/console.hpp"
 #include "cli/list_file.hpp"
 #include "platform/byte_source.hpp"
+#include "platform/input_file.hpp"
 #include "report/entry_record.hpp"
 #include "report/memory.hpp"
 #include "report/output.hpp"
 #include "words/file_word.hpp"
+#include "words/words.hpp"
 
 namespace tunepeek {
 
@@ -57,6 +59,27 @@ private:
 // the run's size and the machine make worth it; the same bytes either way.
 void list_words(listing& list, file_words& words);
 
+// Where `word` is a line of a response file left to its open
+// (file_word::or_its_words) and that open found nothing (`missing`, as the
+// platform told it on the thread that opened), lists the line's words in
+// its place, each a plain name opened by `open`: true then.
+template <typename Opener>
+bool list_words_of_line(listing& list, const file_word& word, bool missing, Opener& open) {
+    if (!word.or_its_words || !missing) return false;
+    std::string name;
+    std::size_t position = 0;
+    for (auto part = next_plain_word(word.name, position); !part.empty(); part = next_plain_word(word.name, position)) {
+        if (!with_memory([&] { name.assign(part); }, string_growth(name, part.size()))) {
+            warn_no_memory_for(list.output.err, part);
+            list.output.sync();
+            continue;
+        }
+        auto file = open(name);
+        list.entry(name, word.verbose, file ? &*file : nullptr);
+    }
+    return true;
+}
+
 // Lists the files one after another: each is opened, listed and closed
 // before the next is taken. `next_file(word)` gives the next file with its
 // notes; false at the end, with the notes given after the last file.
@@ -70,7 +93,9 @@ bool list_one_by_one(listing& list, Files&& next_file, Opener open, Enough enoug
         list.notes(word.notes);
         {
             auto file = open(word.name);
-            list.entry(word.name, word.verbose, file ? &*file : nullptr);
+            const bool missing = !file && word.or_its_words && open_found_nothing();
+            if (!list_words_of_line(list, word, missing, open))
+                list.entry(word.name, word.verbose, file ? &*file : nullptr);
         }
         if (enough()) return true;
     }

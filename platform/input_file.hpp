@@ -38,4 +38,9 @@ private:
 // (EMFILE) or the system's (ENFILE) reached.
 bool open_lacked_descriptor();
 
+// Whether the calling thread's last open that failed did so because the
+// name leads to no entry at all (no such file, or a folder on its way that
+// is missing or no folder).
+bool open_found_nothing();
+
 }  // namespace tunepeek

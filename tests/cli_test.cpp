@@ -812,6 +812,13 @@ TEST_F(program, bare_lists_of_ls_find_and_dir_list_every_name) {
                                            "tunepeek: unable to open input file: Don't.mp3\n"
                                            "tunepeek: unable to open input file: x y\n",
                                            0}));
+    // A line of plain names that names nothing, looked up only by the open
+    // of its file, is taken apart the same way.
+    write_text("plain.list", "a.mp3 b.mp3\nGone Away.mp3\n\tb.mp3  a.mp3\n");
+    EXPECT_EQ(run({"@plain.list"}), (result{entry_a + entry_b + entry_b + entry_a + "Total  : 4 files 64K 0:04s\n",
+                                            "tunepeek: unable to open input file: Gone\n"
+                                            "tunepeek: unable to open input file: Away.mp3\n",
+                                            0}));
     // A line taken whole is a name: neither a pattern (but on Windows, where
     // no name holds a wildcard, quoted or not) nor a response file.
     write_text("@in list", "a.mp3\n");

@@ -93,4 +93,22 @@ TEST_F(file_words_test, the_diagnostics_before_an_option_go_with_the_next_file) 
     EXPECT_EQ(take_all({zero}), (taken{false, note, {}, ""}));
 }
 
+// A line of plain names is given whole, not looked up: its file's open
+// tells whether it names anything (on slow storage the look-up would be a
+// request of its own, made before any worker could begin on the line).
+// Lines with a quote, a pattern, an "@" word or an option are looked up as
+// they are read, as their words are no plain names.
+TEST_F(file_words_test, a_line_of_plain_names_rides_with_the_open_of_its_file) {
+    const auto existing = write("Some Song.mp3", "");
+    const auto list = "@" + write("bare.list", "Gone Away.mp3\n" + existing + "\nDon't Go.mp3\n-v Late.mp3\nx @y\n");
+    const auto got = take_all({list});
+    EXPECT_EQ(got.files, (std::vector<file_word>{{"Gone Away.mp3", "", false, true},
+                                                 {existing, "", false, true},
+                                                 {"Don't", "", false, false},
+                                                 {"Go.mp3", "", false, false},
+                                                 {"Late.mp3", "", true, false},
+                                                 {"x", "", true, false},
+                                                 {"@y", "", true, false}}));
+}
+
 }  // namespace

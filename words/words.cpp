@@ -163,6 +163,13 @@ bool holds_word(std::string_view text) {
     return false;
 }
 
+std::string_view next_plain_word(std::string_view line, std::size_t& position) {
+    while (position < line.size() && is_space(line[position])) ++position;
+    const std::size_t start = position;
+    while (position < line.size() && !is_space(line[position])) ++position;
+    return line.substr(start, position - start);
+}
+
 void convert_runs(response_word& word, std::string (*convert)(std::string_view bytes)) {
     response_word converted;
     for (std::size_t begin = 0, end = 0; begin < word.text.size(); begin = end) {

@@ -93,6 +93,11 @@ private:
 // Whether `text` holds a word: anything but white space.
 bool holds_word(std::string_view text);
 
+// The next word of a line without quotes, from `position` on: its bytes
+// between white space, as the word rules take them apart; empty when no
+// word is left.
+std::string_view next_plain_word(std::string_view line, std::size_t& position);
+
 // Converts `word` by `convert`, each run of quoted or unquoted bytes apart,
 // so that the quotes still mark what they enclosed: a quote is never part of
 // another character, not even in a double-byte code page.

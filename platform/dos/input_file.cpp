@@ -51,4 +51,7 @@ std::int64_t input_file::read_at(std::int64_t offset, std::span<std::byte> into)
 // FILES= gives a program at the least.
 bool open_lacked_descriptor() { return false; }
 
+// Lines with blanks are never taken whole there (DOS names hold none).
+bool open_found_nothing() { return false; }
+
 }  // namespace tunepeek

@@ -37,4 +37,6 @@ std::int64_t input_file::read_at(std::int64_t offset, std::span<std::byte> into)
 
 bool open_lacked_descriptor() { return errno == EMFILE || errno == ENFILE; }
 
+bool open_found_nothing() { return errno == ENOENT || errno == ENOTDIR; }
+
 }  // namespace tunepeek

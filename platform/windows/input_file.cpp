@@ -52,4 +52,9 @@ std::int64_t input_file::read_at(std::int64_t offset, std::span<std::byte> into)
 
 bool open_lacked_descriptor() { return ::GetLastError() == ERROR_TOO_MANY_OPEN_FILES; }
 
+bool open_found_nothing() {
+    const auto error = ::GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
 }  // namespace tunepeek
