@@ -814,8 +814,14 @@ TEST_F(program, bare_lists_of_ls_find_and_dir_list_every_name) {
                                            0}));
     // A line of plain names that names nothing, looked up only by the open
     // of its file, is taken apart the same way.
-    write_text("plain.list", "a.mp3 b.mp3\nGone Away.mp3\n\tb.mp3  a.mp3\n");
-    EXPECT_EQ(run({"@plain.list"}), (result{entry_a + entry_b + entry_b + entry_a + "Total  : 4 files 64K 0:04s\n",
+    // A line of many names, longer than any name can be, too.
+    std::string many, entries;
+    for (int i = 0; i < 40; ++i) {
+        many += i % 2 ? " b.mp3 " : "a.mp3    ";
+        entries += i % 2 ? entry_b : entry_a;
+    }
+    write_text("plain.list", "a.mp3 b.mp3\nGone Away.mp3\n\tb.mp3  a.mp3\n" + many + "\n");
+    EXPECT_EQ(run({"@plain.list"}), (result{entry_a + entry_b + entry_b + entry_a + entries + "Total  : 44 files 705K 0:44s\n",
                                             "tunepeek: unable to open input file: Gone\n"
                                             "tunepeek: unable to open input file: Away.mp3\n",
                                             0}));

@@ -37,6 +37,8 @@ std::int64_t input_file::read_at(std::int64_t offset, std::span<std::byte> into)
 
 bool open_lacked_descriptor() { return errno == EMFILE || errno == ENFILE; }
 
-bool open_found_nothing() { return errno == ENOENT || errno == ENOTDIR; }
+// A name longer than a name can be names nothing either (a line of many
+// names, say).
+bool open_found_nothing() { return errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG; }
 
 }  // namespace tunepeek

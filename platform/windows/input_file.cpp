@@ -52,9 +52,12 @@ std::int64_t input_file::read_at(std::int64_t offset, std::span<std::byte> into)
 
 bool open_lacked_descriptor() { return ::GetLastError() == ERROR_TOO_MANY_OPEN_FILES; }
 
+// A name that no file can bear (a tab in it, too long a part) names
+// nothing either.
 bool open_found_nothing() {
     const auto error = ::GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
+           error == ERROR_BAD_PATHNAME || error == ERROR_FILENAME_EXCED_RANGE;
 }
 
 }  // namespace tunepeek
