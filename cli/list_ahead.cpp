@@ -74,12 +74,8 @@ void make_entry(listed_word& word, byte_source* file, const entry_output& like) 
         return;
     }
     auto& recorder = room->recorder;
-    recorder.out.to_terminal = like.out.to_terminal;
-    recorder.err.to_terminal = like.err.to_terminal;
-    recorder.out.charset = like.out.charset;
-    recorder.err.charset = like.err.charset;
-    recorder.out.tag_letters = like.out.tag_letters;
-    recorder.err.tag_letters = like.err.tag_letters;
+    show_as(recorder.out, like.out);
+    show_as(recorder.err, like.err);
     recorder.record_into(word.record);
     listing made{recorder, room->frame_buffer};
     if (!with_memory([&] {

@@ -57,7 +57,7 @@ ahead_end list_ahead(listing& list, read_ahead::shape how, Files&& next_file, Op
         word.record.clear();
         auto file = watch([&] { return open(word.word.name); });
         // A line that names nothing is taken apart by the report's thread.
-        if (watch.short_of_resources || (!file && word.word.or_its_words && open_found_nothing())) {
+        if (watch.short_of_resources || line_names_nothing(word.word, static_cast<bool>(file))) {
             word.record.complete = false;
         } else if (!file) {
             make_entry(word, nullptr, list.output);
@@ -126,8 +126,9 @@ ahead_end list_ahead(listing& list, read_ahead::shape how, Files&& next_file, Op
             list.replay(next->record);
         } else {
             auto file = open_here(word.name);
-            const bool missing = !file && word.or_its_words && open_found_nothing();
-            if (!list_words_of_line(list, word, missing, open_here))
+            if (line_names_nothing(word, static_cast<bool>(file)))
+                list_words_of_line(list, word, open_here);
+            else
                 list.entry(word.name, word.verbose, file ? &*file : nullptr);
         }
         ++files;

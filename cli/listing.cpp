@@ -112,13 +112,15 @@ void list_words(listing& list, file_words& words) {
             list.notes(word.notes);
             request_watch watch;
             auto file = watch([&] { return open_here(word.name); });
-            const bool missing = !file && word.or_its_words && open_found_nothing();
+            const bool names_nothing = line_names_nothing(word, static_cast<bool>(file));
             // Its reads watched too; closed once listed (a share answers a close too).
             const auto list_watched = [&] {
                 if (file) {
                     watched_file watched(*file, watch);
                     list.entry(word.name, word.verbose, &watched);
-                } else if (!list_words_of_line(list, word, missing, open_here)) {
+                } else if (names_nothing) {
+                    list_words_of_line(list, word, open_here);
+                } else {
                     list.entry(word.name, word.verbose, nullptr);
                 }
                 file.reset();

@@ -59,13 +59,18 @@ private:
 // the run's size and the machine make worth it; the same bytes either way.
 void list_words(listing& list, file_words& words);
 
-// Where `word` is a line of a response file left to its open
-// (file_word::or_its_words) and that open found nothing (`missing`, as the
-// platform told it on the thread that opened), lists the line's words in
-// its place, each a plain name opened by `open`: true then.
+// Whether `word`, a line of a response file left to its open
+// (file_word::or_its_words), names nothing: its open failed (`opened`
+// false) and found no entry, as the platform tells it on the thread that
+// opened, right after the open.
+inline bool line_names_nothing(const file_word& word, bool opened) {
+    return !opened && word.or_its_words && open_found_nothing();
+}
+
+// Lists the words of a line that names nothing in its place, each a plain
+// name opened by `open`.
 template <typename Opener>
-bool list_words_of_line(listing& list, const file_word& word, bool missing, Opener& open) {
-    if (!word.or_its_words || !missing) return false;
+void list_words_of_line(listing& list, const file_word& word, Opener& open) {
     std::string name;
     std::size_t position = 0;
     for (auto part = next_plain_word(word.name, position); !part.empty(); part = next_plain_word(word.name, position)) {
@@ -77,35 +82,25 @@ bool list_words_of_line(listing& list, const file_word& word, bool missing, Open
         auto file = open(name);
         list.entry(name, word.verbose, file ? &*file : nullptr);
     }
-    return true;
 }
 
 // Lists the files one after another: each is opened, listed and closed
 // before the next is taken. `next_file(word)` gives the next file with its
 // notes; false at the end, with the notes given after the last file.
 // `open(name)` gives something that tests false when the file cannot be
-// opened, and its byte_source otherwise. Stops early, giving true, when
-// `enough()` does after an entry; the files after it are left in the source.
-template <typename Files, typename Opener, typename Enough>
-bool list_one_by_one(listing& list, Files&& next_file, Opener open, Enough enough) {
+// opened, and its byte_source otherwise.
+template <typename Files, typename Opener>
+void list_one_by_one(listing& list, Files&& next_file, Opener open) {
     file_word word;
     while (next_file(word)) {
         list.notes(word.notes);
-        {
-            auto file = open(word.name);
-            const bool missing = !file && word.or_its_words && open_found_nothing();
-            if (!list_words_of_line(list, word, missing, open))
-                list.entry(word.name, word.verbose, file ? &*file : nullptr);
-        }
-        if (enough()) return true;
+        auto file = open(word.name);
+        if (line_names_nothing(word, static_cast<bool>(file)))
+            list_words_of_line(list, word, open);
+        else
+            list.entry(word.name, word.verbose, file ? &*file : nullptr);
     }
     list.notes(word.notes);
-    return false;
-}
-
-template <typename Files, typename Opener>
-void list_one_by_one(listing& list, Files&& next_file, Opener open) {
-    list_one_by_one(list, next_file, open, [] { return false; });
 }
 
 }  // namespace tunepeek

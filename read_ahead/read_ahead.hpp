@@ -97,7 +97,6 @@ private:
     void make_here(std::uint64_t index);
     void note_bound(bool short_of_resources);
     void wait_until_made(std::uint64_t index);
-    bool requests_wait() const { return wait_score_.load() >= ahead_policy::waits_seen; }
     flight_bound bound() const { return unpacked(bound_.load()); }
     void add_worker();
 

@@ -93,6 +93,14 @@ struct sink {
     legacy_code_page tag_letters = nullptr;
 };
 
+// Makes `to` show text as `like` does: the same terminal, charset and
+// letters for a tag's bytes (a worker's sinks, as the console's).
+inline void show_as(sink& to, const sink& like) {
+    to.to_terminal = like.to_terminal;
+    to.charset = like.charset;
+    to.tag_letters = like.tag_letters;
+}
+
 // Adds `piece` to the sink's text, or spills it where there is no memory for it.
 void append(sink& to, std::string_view piece);
 
