@@ -17,7 +17,10 @@ public:
     // folder, a device, a pipe). Opening never blocks.
     static std::optional<input_file> open(const std::string& name);
 
-    input_file(input_file&& other) noexcept : handle_(other.handle_), size_(other.size_) { other.handle_ = closed; }
+    input_file(input_file&& other) noexcept
+        : handle_(other.handle_), size_(other.size_), past_the_cache_(other.past_the_cache_) {
+        other.handle_ = closed;
+    }
     input_file& operator=(input_file&&) = delete;
     ~input_file() override;
 
@@ -31,6 +34,9 @@ private:
     input_file(std::intptr_t handle, std::int64_t size) : handle_(handle), size_(size) {}
     std::intptr_t handle_;
     std::int64_t size_;
+    // POSIX: whether a read has had to go past the page cache (the kernel
+    // is told then to read no more than asked).
+    bool past_the_cache_ = false;
 };
 
 // Whether the calling thread's last open that failed (of a file or a

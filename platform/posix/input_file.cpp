@@ -1,6 +1,7 @@
 #include "platform/input_file.hpp"
 
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,14 +14,11 @@ namespace {
 bool regular(mode_t mode) { return S_ISREG(mode); }
 }  // namespace
 
-// Five system calls besides the reads: stat, open, fstat, the advice that
-// no more than the bytes asked for be read, close.
+// Four system calls besides the reads: stat, open, fstat, close.
 std::optional<input_file> input_file::open(const std::string& name) {
     struct stat status {};
     const int fd = open_checked(name, regular, status);
     if (fd < 0) return std::nullopt;
-    // Only the bytes asked for: the head and the tag, no readahead beyond them.
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
     return input_file(fd, static_cast<std::int64_t>(status.st_size));
 }
 
@@ -28,9 +26,25 @@ input_file::~input_file() {
     if (handle_ != closed) ::close(static_cast<int>(handle_));
 }
 
+// A read takes first what the page cache holds, and starts no device read
+// (RWF_NOWAIT): a cached file, the common case, needs no other call. Before
+// the first read that must reach the device the kernel is told to read no
+// more than is asked (its readahead would read 32 KiB and more of the
+// head). A cached read that comes up short is continued by the caller, as
+// any short read.
 std::int64_t input_file::read_at(std::int64_t offset, std::span<std::byte> into) {
+    const int fd = static_cast<int>(handle_);
+    if (!past_the_cache_) {
+        iovec piece{into.data(), into.size()};
+        const ssize_t cached = ::preadv2(fd, &piece, 1, static_cast<off_t>(offset), RWF_NOWAIT);
+        if (cached >= 0) return cached;
+        // Not in the cache (EAGAIN), or a file system or kernel that cannot
+        // tell (EOPNOTSUPP, EINVAL): this read and the next go to the device.
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
+        past_the_cache_ = true;
+    }
     for (;;) {
-        const ssize_t count = ::pread(static_cast<int>(handle_), into.data(), into.size(), static_cast<off_t>(offset));
+        const ssize_t count = ::pread(fd, into.data(), into.size(), static_cast<off_t>(offset));
         if (count >= 0 || errno != EINTR) return count;
     }
 }
