@@ -26,6 +26,8 @@ public:
 
     std::int64_t size() const override { return size_; }
     std::int64_t read_at(std::int64_t offset, std::span<std::byte> into) override;
+    // POSIX asks the page cache; the others cannot ask it alone.
+    std::optional<std::int64_t> read_cached(std::int64_t offset, std::span<std::byte> into) override;
 
 private:
     // The platform's handle (a descriptor, a HANDLE), kept as a number so

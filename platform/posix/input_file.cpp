@@ -26,23 +26,28 @@ input_file::~input_file() {
     if (handle_ != closed) ::close(static_cast<int>(handle_));
 }
 
-// A read takes first what the page cache holds, and starts no device read
-// (RWF_NOWAIT): a cached file, the common case, needs no other call. Before
+// A read asks the page cache alone first (RWF_NOWAIT, which starts no
+// device read): a cached file, the common case, needs no other call. Before
 // the first read that must reach the device the kernel is told to read no
 // more than is asked (its readahead would read 32 KiB and more of the
 // head). A cached read that comes up short is continued by the caller, as
 // any short read.
-std::int64_t input_file::read_at(std::int64_t offset, std::span<std::byte> into) {
+std::optional<std::int64_t> input_file::read_cached(std::int64_t offset, std::span<std::byte> into) {
+    if (past_the_cache_) return std::nullopt;
     const int fd = static_cast<int>(handle_);
-    if (!past_the_cache_) {
-        iovec piece{into.data(), into.size()};
-        const ssize_t cached = ::preadv2(fd, &piece, 1, static_cast<off_t>(offset), RWF_NOWAIT);
-        if (cached >= 0) return cached;
-        // Not in the cache (EAGAIN), or a file system or kernel that cannot
-        // tell (EOPNOTSUPP, EINVAL): this read and the next go to the device.
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
-        past_the_cache_ = true;
-    }
+    iovec piece{into.data(), into.size()};
+    const ssize_t cached = ::preadv2(fd, &piece, 1, static_cast<off_t>(offset), RWF_NOWAIT);
+    if (cached >= 0) return cached;
+    // Not in the cache (EAGAIN), or a file system or kernel that cannot
+    // tell (EOPNOTSUPP, EINVAL): this read and the next go to the device.
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
+    past_the_cache_ = true;
+    return std::nullopt;
+}
+
+std::int64_t input_file::read_at(std::int64_t offset, std::span<std::byte> into) {
+    if (const auto cached = read_cached(offset, into)) return *cached;
+    const int fd = static_cast<int>(handle_);
     for (;;) {
         const ssize_t count = ::pread(fd, into.data(), into.size(), static_cast<off_t>(offset));
         if (count >= 0 || errno != EINTR) return count;
