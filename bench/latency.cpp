@@ -225,14 +225,14 @@ void short_rows(const settings& s, const names& library, const cpu_set_t& server
         const latency_file_system share(s.corpus, delay, server);
         const std::string widest = bench::name_list(s.corpus, library, short_cases[2].files);
         // The kernel keeps names and attributes from here on, as a network client does.
-        if (widest.empty() || !run({READER_BINARY, "@" + widest}, share.mount_point(), "/dev/null", &program).ok)
+        if (widest.empty() || !run({reader_binary(), "@" + widest}, share.mount_point(), "/dev/null", &program).ok)
             fail("the warm-up run failed");
         share.take();
         for (const auto& c : short_cases) {
             const std::string quoted = bench::response_file(s.corpus, library, c.files);
             const std::string plain = bench::name_list(s.corpus, library, c.files);
             if (quoted.empty() || plain.empty()) fail("cannot write the lists of names");
-            const std::vector<names> commands{{tunepeek_binary(), "@" + quoted}, {READER_BINARY, "@" + plain}};
+            const std::vector<names> commands{{tunepeek_binary(), "@" + quoted}, {reader_binary(), "@" + plain}};
             std::map<std::string, std::vector<double>> peaks;
             const auto one = [&](const names& command) {
                 const run_result r = run(command, share.mount_point(), "/dev/null", &program);
@@ -247,7 +247,7 @@ void short_rows(const settings& s, const names& library, const cpu_set_t& server
             const double speed = median_time_ratio(runs[1], runs[0]);
             std::printf("| %s | %d | %.0f | %.0f | %.2f | %.0f | %.0f | at least %.2f: %s |\n", delay_text(delay).c_str(),
                         c.files, milliseconds(0), milliseconds(1), speed, median(peaks[tunepeek_binary()]),
-                        median(peaks[READER_BINARY]), c.target, verdict(speed >= c.target));
+                        median(peaks[reader_binary()]), c.target, verdict(speed >= c.target));
             std::fflush(stdout);
         }
     }
@@ -290,12 +290,12 @@ void shortage_row(const settings& s, const names& library, const cpu_set_t& serv
     const latency_file_system share(s.corpus, delay, server, lists + "/refusing.txt");
     // The warm-up: names and attributes kept from here on. The reader's
     // status is that of a run with unreadable files.
-    run({READER_BINARY, "@" + lists + "/with.txt"}, share.mount_point(), "/dev/null", &program);
-    run({READER_BINARY, "@" + lists + "/without.txt"}, share.mount_point(), "/dev/null", &program);
+    run({reader_binary(), "@" + lists + "/with.txt"}, share.mount_point(), "/dev/null", &program);
+    run({reader_binary(), "@" + lists + "/without.txt"}, share.mount_point(), "/dev/null", &program);
     const int rounds = 3 * s.rounds;
     const names command_with{tunepeek_binary(), "@" + lists + "/with.rsp"};
     const names command_without{tunepeek_binary(), "@" + lists + "/without.rsp"};
-    const names one_by_one{ONE_BY_ONE_BINARY, "@" + lists + "/with.rsp"};
+    const names one_by_one{one_by_one_binary(), "@" + lists + "/with.rsp"};
     const std::string expected_out = lists + "/one-by-one.out", expected_err = lists + "/one-by-one.err";
     const std::string got_out = lists + "/got.out", got_err = lists + "/got.err";
     const run_result listed_one_by_one = run_keeping_output(one_by_one, share.mount_point(), expected_out, expected_err, program);
@@ -437,9 +437,9 @@ int main(int argc, char** argv) {
     const std::string quoted = bench::response_file(s.corpus, library, s.files);
     const std::string plain = bench::name_list(s.corpus, library, s.files);
     if (quoted.empty() || plain.empty()) fail("cannot write the lists of names");
-    const std::vector<names> commands{{FLOOR_BINARY, "@" + plain},
+    const std::vector<names> commands{{floor_binary(), "@" + plain},
                                       {tunepeek_binary(), "@" + quoted},
-                                      {READER_BINARY, "@" + plain},
+                                      {reader_binary(), "@" + plain},
                                       {tunepeek_binary(), "@" + plain}};
 
     std::printf("corpus %s, %d files, %d rounds; the server on %d of %d processors, the program on %d%s\n\n",

@@ -244,7 +244,7 @@ int main(int argc, char** argv) {
     const std::string out_file = s.corpus + "/out.txt";
 
     const names tunepeek_all = with({tunepeek_binary()}, library);
-    const names floor_all = with({FLOOR_BINARY}, library);
+    const names floor_all = with({floor_binary()}, library);
     auto timed = [&](const names& command, const std::string& out) {
         return [&s, command, out] { return run(command, s.corpus, out); };
     };
@@ -275,7 +275,7 @@ int main(int argc, char** argv) {
     std::optional<long> smallest_write;
     if (have_strace) {
         calls = calls_per_file(s, tunepeek_binary(), library);
-        floor_calls = calls_per_file(s, FLOOR_BINARY, library);
+        floor_calls = calls_per_file(s, floor_binary(), library);
         smallest_write = smallest_report_write(s, library);
     }
     const auto throughput = all_0xFF_throughput();

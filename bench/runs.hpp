@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -111,13 +112,53 @@ inline run_result run(const names& command, const std::string& folder, const std
     return result;
 }
 
+// A program as it is timed: a copy written whole, as an install writes it,
+// in a folder "installed" beside it; the program itself where it cannot be
+// copied. A file just written by the linker sits in the page cache in small
+// pieces, which cost each start about 20 µs more to map than those of a
+// file written whole or read back from the disk (measured on 2027-01-02:
+// one warm file, 1.11 times the floor's time from the linker's output,
+// 1.08 from a copy and from the same file evicted and read again).
+inline std::string installed(const std::string& program) {
+    namespace fs = std::filesystem;
+    const fs::path from(program);
+    const fs::path to = from.parent_path() / "installed" / from.filename();
+    std::error_code error;
+    fs::create_directories(to.parent_path(), error);
+    std::ifstream in(from, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string partial = to.string() + ".partial";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!in || bytes.empty() || !out) return program;
+    }
+    fs::permissions(partial, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec, error);
+    fs::rename(partial, to, error);
+    return error ? program : to.string();
+}
+
 // The program timed: the one built beside the runner (TUNEPEEK_BINARY),
 // or another build to compare, named in $TUNEPEEK_BENCH_PROGRAM.
 inline const std::string& tunepeek_binary() {
     static const std::string path = [] {
         const char* other = std::getenv("TUNEPEEK_BENCH_PROGRAM");
-        return std::string(other && *other ? other : TUNEPEEK_BINARY);
+        return installed(other && *other ? other : TUNEPEEK_BINARY);
     }();
+    return path;
+}
+// The programs it is held against, each timed as it is.
+inline const std::string& floor_binary() {
+    static const std::string path = installed(FLOOR_BINARY);
+    return path;
+}
+inline const std::string& reader_binary() {
+    static const std::string path = installed(READER_BINARY);
+    return path;
+}
+inline const std::string& one_by_one_binary() {
+    static const std::string path = installed(ONE_BY_ONE_BINARY);
     return path;
 }
 

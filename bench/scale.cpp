@@ -52,7 +52,7 @@ struct settings {
 };
 
 // The short runs take so little that they need many rounds.
-constexpr int short_rounds = 21;
+constexpr int short_rounds = 201;
 
 [[noreturn]] void fail(const std::string& message) {
     std::fprintf(stderr, "run_scale: %s\n", message.c_str());
@@ -150,8 +150,8 @@ measured measure(const settings& s, const names& files, const std::vector<names>
             touch(s.corpus, files);
         const run_result r = run(command, s.corpus, "/dev/null", &on);
         // The peers may end with a status of their own for a file they find odd.
-        if (!r.ok && (command.front() == FLOOR_BINARY || command.front() == tunepeek_binary() ||
-                      command.front() == READER_BINARY))
+        if (!r.ok && (command.front() == floor_binary() || command.front() == tunepeek_binary() ||
+                      command.front() == reader_binary()))
             fail("a timed run failed: " + command.front());
         return r;
     };
@@ -249,7 +249,7 @@ void busy_processor_row(const settings& s, const names& library, const cpu_set_t
     touch(s.corpus, files);
     const pid_t busy = start({"sh", "-c", "while :; do :; done"}, "/", "/dev/null", &one);
     if (busy < 0) fail("cannot start the busy process");
-    const std::vector<names> commands{{tunepeek_binary(), "@" + quoted}, {ONE_BY_ONE_BINARY, "@" + quoted}};
+    const std::vector<names> commands{{tunepeek_binary(), "@" + quoted}, {one_by_one_binary(), "@" + quoted}};
     const int rounds = 2 * s.rounds + 1;
     const auto runs = rotating_rounds(commands, rounds, [&](const names& command) {
         const run_result r = run(command, s.corpus, "/dev/null", &one);
@@ -313,10 +313,10 @@ int main(int argc, char** argv) {
         // tunepeek, and the same names one a line for the floor and the reader.
         const auto [quoted, plain] = lists(s, library, row.files);
         const std::vector<names> commands =
-            row.listed ? std::vector<names>{{FLOOR_BINARY, "@" + plain}, {tunepeek_binary(), "@" + quoted},
-                                            {READER_BINARY, "@" + plain}}
-                       : std::vector<names>{with({FLOOR_BINARY}, files), with({tunepeek_binary()}, files),
-                                            with({READER_BINARY}, files)};
+            row.listed ? std::vector<names>{{floor_binary(), "@" + plain}, {tunepeek_binary(), "@" + quoted},
+                                            {reader_binary(), "@" + plain}}
+                       : std::vector<names>{with({floor_binary()}, files), with({tunepeek_binary()}, files),
+                                            with({reader_binary()}, files)};
         const auto r = measure(s, files, commands, row.state, on, rounds);
         if (row.state == cache::cold) worst_cold_kib = std::max(worst_cold_kib, r.device_kib_per_file(1));
         const double to_reader = median_time_ratio(r.runs[2], r.runs[1]);
@@ -369,7 +369,7 @@ int main(int argc, char** argv) {
     for (const short_spec run : {short_spec{1, 1.2}, {10, 1.15}, {100, 1.15}, {1000, 0.8}}) {
         const names files(library.begin(), library.begin() + run.files);
         const auto r = measure(s, files,
-                               {with({FLOOR_BINARY}, files), with({tunepeek_binary()}, files), with({READER_BINARY}, files)},
+                               {with({floor_binary()}, files), with({tunepeek_binary()}, files), with({reader_binary()}, files)},
                                cache::warm, all, short_rounds);
         const auto ms = [&](std::size_t command) {
             return median_of(r.runs[command], [](const run_result& one) { return one.seconds * 1e3; });
@@ -418,7 +418,7 @@ int main(int argc, char** argv) {
                 for (const auto& option : tool.options) options += " " + option;
                 command = {"sh", "-c", std::string("for f in \"$@\"; do ") + tool.program + options + " \"$f\"; done", "sh"};
             }
-            const auto r = measure(s, sample, {with({FLOOR_BINARY}, sample), with(command, sample)}, cache::warm,
+            const auto r = measure(s, sample, {with({floor_binary()}, sample), with(command, sample)}, cache::warm,
                                    all, 3);
             std::printf("| %s | %s | %.0f | %.0f |\n", tool.program, thousands(r.files_per_second(1)).c_str(),
                         1 / r.speedup(1), r.cpu_ratio(1));
