@@ -36,8 +36,8 @@ private:
     input_file(std::intptr_t handle, std::int64_t size) : handle_(handle), size_(size) {}
     std::intptr_t handle_;
     std::int64_t size_;
-    // POSIX: whether a read has had to go past the page cache (the kernel
-    // is told then to read no more than asked).
+    // POSIX: whether a read found its bytes not in the page cache; the
+    // file's later reads go to the device without asking it.
     bool past_the_cache_ = false;
 };
 

@@ -14,11 +14,17 @@ namespace {
 bool regular(mode_t mode) { return S_ISREG(mode); }
 }  // namespace
 
-// Four system calls besides the reads: stat, open, fstat, close.
+// Five system calls besides the reads: stat, open, fstat, the advice that
+// no more than the bytes asked for be read, close.
 std::optional<input_file> input_file::open(const std::string& name) {
     struct stat status {};
     const int fd = open_checked(name, regular, status);
     if (fd < 0) return std::nullopt;
+    // Only the bytes asked for: the head and the tag, no readahead beyond
+    // them. Made before any read: a read of the cache alone that finds
+    // nothing starts the kernel's readahead too (Linux 7.3: 16 KiB of the
+    // head, where the advice leaves the one page asked for).
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
     return input_file(fd, static_cast<std::int64_t>(status.st_size));
 }
 
@@ -26,12 +32,11 @@ input_file::~input_file() {
     if (handle_ != closed) ::close(static_cast<int>(handle_));
 }
 
-// A read asks the page cache alone first (RWF_NOWAIT, which starts no
-// device read): a cached file, the common case, needs no other call. Before
-// the first read that must reach the device the kernel is told to read no
-// more than is asked (its readahead would read 32 KiB and more of the
-// head). A cached read that comes up short is continued by the caller, as
-// any short read.
+// A read asks the page cache alone first (RWF_NOWAIT: it waits for no
+// device), so that a read the cache answers is known as one that waited
+// for nothing. A cached read that comes up short is continued by the
+// caller, as any short read; one the cache cannot answer is made again,
+// and the file's later reads go straight to the device.
 std::optional<std::int64_t> input_file::read_cached(std::int64_t offset, std::span<std::byte> into) {
     if (past_the_cache_) return std::nullopt;
     const int fd = static_cast<int>(handle_);
@@ -40,7 +45,6 @@ std::optional<std::int64_t> input_file::read_cached(std::int64_t offset, std::sp
     if (cached >= 0) return cached;
     // Not in the cache (EAGAIN), or a file system or kernel that cannot
     // tell (EOPNOTSUPP, EINVAL): this read and the next go to the device.
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
     past_the_cache_ = true;
     return std::nullopt;
 }
