@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -455,6 +456,43 @@ TEST_F(faults, files_the_cache_answers_for_in_part_or_not_at_all_list_as_any) {
         how.environment = {{"TUNEPEEK_CACHED_READS", cache}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
         EXPECT_EQ(run(files, dir, how), plain);
     }
+}
+
+// The pages of `file` that the page cache holds.
+std::size_t pages_cached(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    const auto size = static_cast<std::size_t>(fs::file_size(file));
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (mapped == MAP_FAILED) return 0;
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident((size + page - 1) / page);
+    const bool told = ::mincore(mapped, size, resident.data()) == 0;
+    ::munmap(mapped, size);
+    return told ? static_cast<std::size_t>(std::count_if(resident.begin(), resident.end(),
+                                                         [](unsigned char pages) { return (pages & 1) != 0; }))
+                : 0;
+}
+
+// A cold file costs the device the page of its head and the page of its
+// tag, not the kernel's readahead: a read of the cache alone that finds
+// nothing would start it too, so the advice against it comes first.
+TEST_F(faults, a_cold_file_costs_the_device_the_pages_of_its_head_and_its_tag) {
+    if (on_windows()) GTEST_SKIP() << "Linux's page cache is looked at";
+    auto song = silent_frames(mpeg1, 20);
+    song.resize(song.size() + (4096 - (song.size() + 128) % 4096) % 4096);  // the tag ends a page
+    write_file(dir / "cold.mp3", song + id3v1_tag(titled));
+    {
+        const int fd = ::open((dir / "cold.mp3").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+    if (pages_cached(dir / "cold.mp3") != 0) GTEST_SKIP() << "this file system keeps the file's pages";
+    EXPECT_EQ(run({"cold.mp3"}, dir).status, 0);
+    EXPECT_LE(pages_cached(dir / "cold.mp3"), 2u);
 }
 
 // ---------------------------------------------------------------------------
