@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 
 namespace tunepeek {
@@ -15,10 +14,6 @@ public:
     virtual std::int64_t size() const = 0;
     // Reads up to `into.size()` bytes at `offset`; the count read, or -1 on an error.
     virtual std::int64_t read_at(std::int64_t offset, std::span<std::byte> into) = 0;
-    // The same read where the system's cache answers it without a device's
-    // help; nothing where it cannot (read_at then reads from the device).
-    // What the cache answers has waited for nothing.
-    virtual std::optional<std::int64_t> read_cached(std::int64_t, std::span<std::byte>) { return std::nullopt; }
 };
 
 }  // namespace tunepeek

@@ -17,17 +17,12 @@ public:
     // folder, a device, a pipe). Opening never blocks.
     static std::optional<input_file> open(const std::string& name);
 
-    input_file(input_file&& other) noexcept
-        : handle_(other.handle_), size_(other.size_), past_the_cache_(other.past_the_cache_) {
-        other.handle_ = closed;
-    }
+    input_file(input_file&& other) noexcept : handle_(other.handle_), size_(other.size_) { other.handle_ = closed; }
     input_file& operator=(input_file&&) = delete;
     ~input_file() override;
 
     std::int64_t size() const override { return size_; }
     std::int64_t read_at(std::int64_t offset, std::span<std::byte> into) override;
-    // POSIX asks the page cache; the others cannot ask it alone.
-    std::optional<std::int64_t> read_cached(std::int64_t offset, std::span<std::byte> into) override;
 
 private:
     // The platform's handle (a descriptor, a HANDLE), kept as a number so
@@ -36,9 +31,6 @@ private:
     input_file(std::intptr_t handle, std::int64_t size) : handle_(handle), size_(size) {}
     std::intptr_t handle_;
     std::int64_t size_;
-    // POSIX: whether a read found its bytes not in the page cache; the
-    // file's later reads go to the device without asking it.
-    bool past_the_cache_ = false;
 };
 
 // Whether the calling thread's last open that failed (of a file or a

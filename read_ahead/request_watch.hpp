@@ -46,15 +46,12 @@ private:
     static bool succeeded(std::int64_t count) { return count >= 0; }
 };
 
-// A file whose reads are watched. A read that the cache answers is not
-// timed: it cannot have waited, and a cached file's reads then cost no
-// clock.
+// A file whose reads are watched.
 class watched_file final : public byte_source {
 public:
     watched_file(byte_source& file, request_watch& watch) : file_(file), watch_(watch) {}
     std::int64_t size() const override { return file_.size(); }
     std::int64_t read_at(std::int64_t offset, std::span<std::byte> into) override {
-        if (const auto cached = file_.read_cached(offset, into)) return *cached;
         return watch_([&] { return file_.read_at(offset, into); });
     }
 

@@ -434,30 +434,6 @@ TEST_F(faults, a_read_of_the_head_that_fails_is_named_as_a_read_error) {
     }
 }
 
-// A read asks the page cache first: where it cannot tell, holds nothing or
-// holds part of what is asked, the file is read from the device, and the
-// report is the same.
-TEST_F(faults, files_the_cache_answers_for_in_part_or_not_at_all_list_as_any) {
-    if (const auto reason = why_no_preloading("TUNEPEEK_FAIL_READS_LIBRARY"); !reason.empty()) GTEST_SKIP() << reason;
-    const auto song = silent_frames(mpeg1, 2) + id3v1_tag(titled);
-    // The header found in the first read, after a junk head that the second
-    // read brings, and after an ID3 version 2 tag.
-    write_file(dir / "song", song);
-    write_file(dir / "junk head", filled(5000, 0) + song);
-    write_file(dir / "tagged", id3v2_title_tag("Hi", 5000) + song);
-    const std::vector<std::string> files{"song", "junk head", "tagged"};
-    const auto plain = run(files, dir);
-    ASSERT_EQ(plain.status, 0);
-    ASSERT_EQ(plain.err, "");
-    for (const char* cache : {"refused", "nothing", "part"}) {
-        SCOPED_TRACE(cache);
-        launcher::options how;
-        how.preload = library_to_preload("TUNEPEEK_FAIL_READS_LIBRARY", FAIL_READS_LIBRARY);
-        how.environment = {{"TUNEPEEK_CACHED_READS", cache}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
-        EXPECT_EQ(run(files, dir, how), plain);
-    }
-}
-
 // The pages of `file` that the page cache holds.
 std::size_t pages_cached(const fs::path& file) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -476,8 +452,8 @@ std::size_t pages_cached(const fs::path& file) {
 }
 
 // A cold file costs the device the page of its head and the page of its
-// tag, not the kernel's readahead: a read of the cache alone that finds
-// nothing would start it too, so the advice against it comes first.
+// tag, not the kernel's readahead: the advice against it comes before the
+// first read.
 TEST_F(faults, a_cold_file_costs_the_device_the_pages_of_its_head_and_its_tag) {
     if (on_windows()) GTEST_SKIP() << "Linux's page cache is looked at";
     auto song = silent_frames(mpeg1, 20);

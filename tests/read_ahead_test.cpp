@@ -154,37 +154,6 @@ private:
     memory_file file_;
 };
 
-// A read that the cache answers has waited for nothing, however long a busy
-// machine held it up; a read from the device is timed.
-TEST(request_watch, a_read_the_cache_answers_is_no_slow_request) {
-    class held_up_file final : public byte_source {
-    public:
-        explicit held_up_file(bool cached) : cached_(cached) {}
-        std::int64_t size() const override { return 4; }
-        std::int64_t read_at(std::int64_t, std::span<std::byte> into) override {
-            waiting_file::wait();
-            return static_cast<std::int64_t>(into.size());
-        }
-        std::optional<std::int64_t> read_cached(std::int64_t offset, std::span<std::byte> into) override {
-            if (!cached_) return std::nullopt;
-            return read_at(offset, into);
-        }
-
-    private:
-        bool cached_;
-    };
-    for (const bool cached : {true, false}) {
-        SCOPED_TRACE(cached ? "cached" : "from the device");
-        request_watch watch;
-        held_up_file file(cached);
-        watched_file watched(file, watch);
-        std::array<std::byte, 4> bytes{};
-        EXPECT_EQ(watched.read_at(0, bytes), 4);
-        EXPECT_EQ(watched.read_at(0, bytes), 4);
-        EXPECT_EQ(watch.slow_requests, cached ? 0 : 2);
-    }
-}
-
 // The requests wait: the workers start up to the bound and take one file at a time.
 TEST_P(read_ahead_shapes, list_as_one_by_one_does_while_requests_wait) {
     const library files;

@@ -24,9 +24,6 @@ input_file::~input_file() {
     if (handle_ != closed) dos::close(static_cast<std::uint16_t>(handle_));
 }
 
-// No cache that can be asked alone.
-std::optional<std::int64_t> input_file::read_cached(std::int64_t, std::span<std::byte>) { return std::nullopt; }
-
 // A seek (DOS keeps one position per handle), then reads of up to 65,535
 // bytes, as DOS takes them, until `into` is full or the file ends. An
 // offset of 2 GiB or more is reached back from the end: DOSBox takes a

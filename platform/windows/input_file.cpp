@@ -39,9 +39,6 @@ input_file::~input_file() {
     if (handle_ != closed) ::CloseHandle(handle_of(handle_));
 }
 
-// No cache that can be asked alone.
-std::optional<std::int64_t> input_file::read_cached(std::int64_t, std::span<std::byte>) { return std::nullopt; }
-
 std::int64_t input_file::read_at(std::int64_t offset, std::span<std::byte> into) {
     // The offset rides in the OVERLAPPED block: one call, no seek.
     OVERLAPPED at{};
