@@ -451,6 +451,15 @@ std::size_t pages_cached(const fs::path& file) {
                 : 0;
 }
 
+// Whether the page cache could be made to give up every page of `file`.
+bool dropped_from_the_cache(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool dropped = ::fdatasync(fd) == 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+    ::close(fd);
+    return dropped && pages_cached(file) == 0;
+}
+
 // A cold file costs the device the page of its head and the page of its
 // tag, not the kernel's readahead: the advice against it comes before the
 // first read.
@@ -459,14 +468,7 @@ TEST_F(faults, a_cold_file_costs_the_device_the_pages_of_its_head_and_its_tag) {
     auto song = silent_frames(mpeg1, 20);
     song.resize(song.size() + (4096 - (song.size() + 128) % 4096) % 4096);  // the tag ends a page
     write_file(dir / "cold.mp3", song + id3v1_tag(titled));
-    {
-        const int fd = ::open((dir / "cold.mp3").c_str(), O_RDONLY | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        ::fdatasync(fd);
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-        ::close(fd);
-    }
-    if (pages_cached(dir / "cold.mp3") != 0) GTEST_SKIP() << "this file system keeps the file's pages";
+    if (!dropped_from_the_cache(dir / "cold.mp3")) GTEST_SKIP() << "this file system keeps the file's pages";
     EXPECT_EQ(run({"cold.mp3"}, dir).status, 0);
     EXPECT_LE(pages_cached(dir / "cold.mp3"), 2u);
 }
