@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cwchar>
 #include <string>
 
@@ -46,12 +47,16 @@ int wmain(int argc, wchar_t** argv) {
     startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process{};
     if (!::CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                          &startup, &process))
+                          &startup, &process)) {
+        // Said, so that a test that meets it tells a start that failed from the program's own status.
+        std::fwprintf(stderr, L"run_with_command_line: CreateProcess failed, error %lu\n", ::GetLastError());
         return 126;
+    }
     ::CloseHandle(process.hThread);
     ::WaitForSingleObject(process.hProcess, INFINITE);
     DWORD status = 126;
-    ::GetExitCodeProcess(process.hProcess, &status);
+    if (!::GetExitCodeProcess(process.hProcess, &status))
+        std::fwprintf(stderr, L"run_with_command_line: no exit code, error %lu\n", ::GetLastError());
     ::CloseHandle(process.hProcess);
     return static_cast<int>(status);
 }
