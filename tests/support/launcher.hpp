@@ -220,8 +220,8 @@ inline std::pair<int, int> channel(bool terminal) {
     return {ends[0], ends[1]};
 }
 
-inline result run(const std::filesystem::path& folder, const std::vector<std::string>& args,
-                  const options& how = {}) {
+inline result run_once(const std::filesystem::path& folder, const std::vector<std::string>& args,
+                       const options& how) {
     const auto& program = program_under_test();
     std::vector<std::string> command = program.command;
     auto environment = how.environment;
@@ -286,6 +286,24 @@ inline result run(const std::filesystem::path& folder, const std::vector<std::st
         r.err = from_text_stream(r.err);
     }
     return r;
+}
+
+// Wine on a busy machine now and then fails to start a process, or to hand
+// it its pipes: the Windows launcher's start fails (status 126, and it says
+// why), or the run ends with status 1 and nothing written. It was seen in 2
+// of 4 runs of the Windows stage on 2027-01-02, each time in a test that
+// passed alone and in three repeats of the stage. Such a run is made once
+// more; a program that ends so again has that for its result.
+inline bool wine_failed_to_run(const result& r) {
+    if (r.status == 126) return r.err.starts_with("run_with_command_line: ");
+    return r.status == 1 && r.out.empty() && r.err.empty();
+}
+
+inline result run(const std::filesystem::path& folder, const std::vector<std::string>& args,
+                  const options& how = {}) {
+    auto got = run_once(folder, args, how);
+    if (program_under_test().windows && wine_failed_to_run(got)) got = run_once(folder, args, how);
+    return got;
 }
 
 // A folder of its own for each test, removed after it.
