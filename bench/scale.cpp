@@ -17,7 +17,6 @@
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -37,6 +36,7 @@
 
 #include "bench/corpus.hpp"
 #include "bench/runs.hpp"
+#include "page_cache.hpp"
 
 namespace {
 
@@ -59,26 +59,11 @@ constexpr int short_rounds = 201;
     std::exit(1);
 }
 
-// Drops the file's pages from the page cache; the pages that stayed, by mincore.
+// Drops the file's pages from the page cache; the pages that stayed.
 long drop_pages(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) fail("cannot open " + path);
-    struct stat status {};
-    ::fstat(fd, &status);
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    long resident = 0;
-    const auto size = static_cast<std::size_t>(status.st_size);
-    if (size > 0) {
-        void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
-        if (map == MAP_FAILED) fail("cannot map " + path);
-        const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-        std::vector<unsigned char> in_core((size + page - 1) / page);
-        ::mincore(map, size, in_core.data());
-        resident = std::count_if(in_core.begin(), in_core.end(), [](unsigned char c) { return c & 1; });
-        ::munmap(map, size);
-    }
-    ::close(fd);
-    return resident;
+    const long stayed = page_cache::drop(path);
+    if (stayed < 0) fail("cannot drop the pages of " + path);
+    return stayed;
 }
 
 // Drops each file's pages from the page cache and checks that none stayed.

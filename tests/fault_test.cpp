@@ -8,7 +8,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +28,7 @@
 
 #include "launcher.hpp"
 #include "mp3_bytes.hpp"
+#include "page_cache.hpp"
 
 using namespace mp3_bytes;
 using launcher::on_windows;
@@ -434,32 +434,6 @@ TEST_F(faults, a_read_of_the_head_that_fails_is_named_as_a_read_error) {
     }
 }
 
-// The pages of `file` that the page cache holds.
-std::size_t pages_cached(const fs::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
-    const auto size = static_cast<std::size_t>(fs::file_size(file));
-    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
-    ::close(fd);
-    if (mapped == MAP_FAILED) return 0;
-    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    std::vector<unsigned char> resident((size + page - 1) / page);
-    const bool told = ::mincore(mapped, size, resident.data()) == 0;
-    ::munmap(mapped, size);
-    return told ? static_cast<std::size_t>(std::count_if(resident.begin(), resident.end(),
-                                                         [](unsigned char pages) { return (pages & 1) != 0; }))
-                : 0;
-}
-
-// Whether the page cache could be made to give up every page of `file`.
-bool dropped_from_the_cache(const fs::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool dropped = ::fdatasync(fd) == 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
-    ::close(fd);
-    return dropped && pages_cached(file) == 0;
-}
-
 // A cold file costs the device the page of its head and the page of its
 // tag, not the kernel's readahead: the advice against it comes before the
 // first read.
@@ -468,9 +442,11 @@ TEST_F(faults, a_cold_file_costs_the_device_the_pages_of_its_head_and_its_tag) {
     auto song = silent_frames(mpeg1, 20);
     song.resize(song.size() + (4096 - (song.size() + 128) % 4096) % 4096);  // the tag ends a page
     write_file(dir / "cold.mp3", song + id3v1_tag(titled));
-    if (!dropped_from_the_cache(dir / "cold.mp3")) GTEST_SKIP() << "this file system keeps the file's pages";
+    if (page_cache::drop(dir / "cold.mp3") != 0) GTEST_SKIP() << "this file system keeps the file's pages";
     EXPECT_EQ(run({"cold.mp3"}, dir).status, 0);
-    EXPECT_LE(pages_cached(dir / "cold.mp3"), 2u);
+    const long held = page_cache::pages_held(dir / "cold.mp3");
+    EXPECT_GE(held, 0);
+    EXPECT_LE(held, 2);
 }
 
 // ---------------------------------------------------------------------------
